@@ -1,0 +1,7 @@
+#include "registereditors.h"
+
+#include "platform/form.h"
+
+void RegisterEditorForms()
+{
+}

@@ -1,0 +1,21 @@
+#include "editors/registereditors.h"
+#include "platform/form.h"
+#include "shell/frmAppMain.h"
+#include "shell/registerforms.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelmor"));
+    RegisterShellForms();
+    RegisterEditorForms();
+
+    frmAppMain& main = frmAppMain::instance();
+    QObject::connect(&main, &pl::Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main.Show();
+    const int result = app.exec();
+    pl::Forms::reset();
+    return result;
+}

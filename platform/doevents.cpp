@@ -1,0 +1,12 @@
+#include "doevents.h"
+
+#include <QCoreApplication>
+
+namespace pl {
+
+void DoEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace pl

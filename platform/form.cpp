@@ -1,0 +1,412 @@
+#include "form.h"
+
+#include "screen.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QWidget>
+
+namespace pl {
+
+namespace {
+
+struct Registry {
+    QHash<QString, Forms::Factory> factories;
+    QHash<QString, QPointer<Form>> instances;
+    QList<QPointer<Form>> loaded;
+    QPointer<QMdiArea> mdiArea;
+    QPointer<Form> activeChild;
+    bool modalLoops = true;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+Form* formOfSubWindow(QMdiSubWindow* sub)
+{
+    for (const QPointer<Form>& f : registry().loaded)
+        if (f && f->frame() == sub)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
+Form::Form(const QString& name, Kind kind)
+    : m_name(name)
+    , m_kind(kind)
+{
+}
+
+Form::~Form()
+{
+    delete frame();
+}
+
+QWidget* Form::frame() const
+{
+    return m_sub ? static_cast<QWidget*>(m_sub) : m_widget;
+}
+
+void Form::Load()
+{
+    if (m_widget)
+        return;
+    m_widget = CreateControls();
+    m_widget->installEventFilter(this);
+    m_positioned = false;
+    registry().loaded.append(this);
+    Form_Load();
+}
+
+void Form::attachFrame()
+{
+    if (m_kind == Kind::MdiChild && !m_sub) {
+        QMdiArea* area = registry().mdiArea;
+        Qt::WindowFlags flags = m_borderless ? Qt::FramelessWindowHint : Qt::WindowFlags();
+        m_sub = area->addSubWindow(m_widget, flags);
+        m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_sub->installEventFilter(this);
+        if (m_positioned)
+            m_sub->move(pixelsX(m_left), pixelsY(m_top));
+    } else if (m_kind == Kind::Dialog && !m_widget->isWindow()) {
+        m_widget->setParent(Forms::mainWindow(), Qt::Dialog);
+    }
+}
+
+void Form::Show()
+{
+    Load();
+    QPointer<Form> self(this);
+    attachFrame();
+    frame()->show();
+    if (m_kind == Kind::MdiChild) {
+        m_widget->show();
+        ZOrder();
+    } else {
+        frame()->raise();
+        frame()->activateWindow();
+        if (self && !m_topLevelActive)
+            activate();
+    }
+}
+
+void Form::ShowModal()
+{
+    Load();
+    QPointer<Form> self(this);
+    attachFrame();
+    m_widget->setWindowModality(Qt::ApplicationModal);
+    m_widget->show();
+    m_widget->activateWindow();
+    if (!m_topLevelActive)
+        activate();
+    if (!self || !m_widget || !registry().modalLoops)
+        return;
+    QEventLoop loop;
+    connect(this, &Form::unloaded, &loop, &QEventLoop::quit);
+    QPointer<QWidget> shown(m_widget);
+    // Hiding a modal window ends its modal showing as well.
+    struct HideWatch : QObject {
+        QEventLoop* loop;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide)
+                loop->quit();
+            return false;
+        }
+    } watch;
+    watch.loop = &loop;
+    m_widget->installEventFilter(&watch);
+    loop.exec();
+    if (shown)
+        shown->removeEventFilter(&watch);
+}
+
+void Form::Hide()
+{
+    if (!m_widget)
+        Load();
+    frame()->hide();
+    m_topLevelActive = false;
+    if (registry().activeChild == this)
+        registry().activeChild = nullptr;
+}
+
+bool Form::Visible() const
+{
+    return m_widget && !frame()->isHidden();
+}
+
+void Form::ZOrder()
+{
+    if (!m_widget)
+        return;
+    if (m_kind == Kind::MdiChild && m_sub) {
+        QPointer<Form> self(this);
+        m_sub->raise();
+        if (QMdiArea* area = registry().mdiArea)
+            area->setActiveSubWindow(m_sub);
+        if (self && registry().activeChild != this) {
+            registry().activeChild = this;
+            activate();
+        }
+    } else {
+        frame()->raise();
+        frame()->activateWindow();
+    }
+}
+
+void Form::activate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    m_topLevelActive = m_kind != Kind::MdiChild;
+    QPointer<Form> self(this);
+    Form_Activate();
+    if (self)
+        m_activating = false;
+}
+
+void Form::Unload()
+{
+    if (!m_widget || m_unloading)
+        return;
+    m_unloading = true;
+    QPointer<Form> self(this);
+    if (m_kind == Kind::MdiParent) {
+        // The main window takes every other window with it, each running its own unload.
+        for (const QPointer<Form>& other : registry().loaded) {
+            if (other && other != this)
+                other->Unload();
+        }
+    }
+    if (!self)
+        return;
+    Form_Unload();
+    if (!self)
+        return;
+
+    Registry& r = registry();
+    r.loaded.removeAll(QPointer<Form>(this));
+    if (r.activeChild == this)
+        r.activeChild = nullptr;
+
+    // Controls die with the window: no timer ticks and no signal of theirs is handled after this.
+    QWidget* top = frame();
+    for (QTimer* timer : top->findChildren<QTimer*>())
+        timer->stop();
+    for (QObject* child : top->findChildren<QObject*>())
+        child->blockSignals(true);
+    top->removeEventFilter(this);
+    m_widget->removeEventFilter(this);
+    top->hide();
+    top->deleteLater();
+    m_widget = nullptr;
+    m_sub = nullptr;
+    m_topLevelActive = false;
+    ControlsDestroyed();
+    m_unloading = false;
+    emit unloaded();
+    if (self && m_discardOnUnload)
+        Forms::discard(this);
+}
+
+QString Form::Caption() const
+{
+    return m_widget ? m_widget->windowTitle() : QString();
+}
+
+void Form::setCaption(const QString& caption)
+{
+    Load();
+    m_widget->setWindowTitle(caption);
+}
+
+double Form::Left() const
+{
+    if (!m_widget)
+        return 0;
+    if (m_positioned && pixelsX(m_left) == frame()->x())
+        return m_left;
+    return twipsX(frame()->x());
+}
+
+double Form::Top() const
+{
+    if (!m_widget)
+        return 0;
+    if (m_positioned && pixelsY(m_top) == frame()->y())
+        return m_top;
+    return twipsY(frame()->y());
+}
+
+double Form::Width() const
+{
+    return m_widget ? twipsX(frame()->width()) : 0;
+}
+
+double Form::Height() const
+{
+    return m_widget ? twipsY(frame()->height()) : 0;
+}
+
+void Form::Move(double left, double top)
+{
+    Load();
+    m_left = left;
+    m_top = top;
+    m_positioned = true;
+    frame()->move(pixelsX(left), pixelsY(top));
+}
+
+void Form::setLeft(double left)
+{
+    Move(left, Top());
+}
+
+void Form::setTop(double top)
+{
+    Move(Left(), top);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != frame())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        // The close box unloads the window, as the window's own Close does.
+        event->ignore();
+        Unload();
+        return true;
+    case QEvent::WindowActivate:
+        if (m_kind != Kind::MdiChild && !m_topLevelActive)
+            activate();
+        break;
+    case QEvent::WindowDeactivate:
+        if (m_kind != Kind::MdiChild && !m_activating)
+            m_topLevelActive = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Forms::registerForm(const QString& name, Factory factory)
+{
+    registry().factories.insert(name, std::move(factory));
+}
+
+bool Forms::isRegistered(const QString& name)
+{
+    return registry().factories.contains(name);
+}
+
+Form* Forms::instance(const QString& name)
+{
+    Registry& r = registry();
+    QPointer<Form>& slot = r.instances[name];
+    if (!slot) {
+        const auto factory = r.factories.constFind(name);
+        if (factory == r.factories.constEnd())
+            return nullptr;
+        slot = (*factory)();
+    }
+    return slot;
+}
+
+Form* Forms::find(const QString& name)
+{
+    return registry().instances.value(name);
+}
+
+QList<Form*> Forms::loaded()
+{
+    QList<Form*> result;
+    for (const QPointer<Form>& f : registry().loaded)
+        if (f)
+            result.append(f);
+    return result;
+}
+
+void Forms::setMdiArea(QMdiArea* area)
+{
+    Registry& r = registry();
+    r.mdiArea = area;
+    if (!area)
+        return;
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
+        Registry& reg = registry();
+        Form* form = sub ? formOfSubWindow(sub) : nullptr;
+        if (form && reg.activeChild != form && form->Visible()) {
+            reg.activeChild = form;
+            form->activate();
+        }
+    });
+}
+
+QMdiArea* Forms::mdiArea()
+{
+    return registry().mdiArea;
+}
+
+QWidget* Forms::mainWindow()
+{
+    QMdiArea* area = registry().mdiArea;
+    return area ? area->window() : nullptr;
+}
+
+Form* Forms::activeChild()
+{
+    Form* form = registry().activeChild;
+    return form && form->Visible() ? form : nullptr;
+}
+
+void Forms::setModalLoops(bool enabled)
+{
+    registry().modalLoops = enabled;
+}
+
+bool Forms::modalLoops()
+{
+    return registry().modalLoops;
+}
+
+void Forms::discard(Form* form)
+{
+    Registry& r = registry();
+    for (auto it = r.instances.begin(); it != r.instances.end(); ++it) {
+        if (it.value() == form) {
+            r.instances.erase(it);
+            break;
+        }
+    }
+    form->deleteLater();
+}
+
+void Forms::reset()
+{
+    Registry& r = registry();
+    const QList<Form*> all = loaded();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        (*it)->Unload();
+    const auto instances = r.instances;
+    r.instances.clear();
+    r.loaded.clear();
+    r.activeChild = nullptr;
+    for (const QPointer<Form>& f : instances)
+        delete f.data();
+    r.mdiArea = nullptr;
+}
+
+} // namespace pl

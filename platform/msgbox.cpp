@@ -1,0 +1,99 @@
+#include "msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace pl {
+
+namespace {
+
+struct SeamState {
+    bool enabled = false;
+    QQueue<int> answers;
+    QList<MessageBoxSeam::Shown> shown;
+    std::function<void(const MessageBoxSeam::Shown&)> onShow;
+};
+
+SeamState& seam()
+{
+    static SeamState state;
+    return state;
+}
+
+int defaultAnswer(int buttons)
+{
+    return buttons == vbYesNo ? vbYes : vbOK;
+}
+
+int showDialog(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (style & 7) {
+    case vbOKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case vbYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return vbOK;
+    case QMessageBox::Yes: return vbYes;
+    case QMessageBox::No: return vbNo;
+    default: return (style & 7) == vbYesNo ? vbNo : ((style & 7) == vbOKOnly ? vbOK : vbCancel);
+    }
+}
+
+} // namespace
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    SeamState& s = seam();
+    if (!s.enabled)
+        return showDialog(prompt, style, title);
+    const MessageBoxSeam::Shown box{prompt, style, title};
+    s.shown.append(box);
+    if (s.onShow) {
+        // The callback may show boxes of its own; keep it from being re-entered.
+        auto callback = std::move(s.onShow);
+        callback(box);
+        if (!s.onShow)
+            s.onShow = std::move(callback);
+    }
+    return s.answers.isEmpty() ? defaultAnswer(style & 7) : s.answers.dequeue();
+}
+
+namespace MessageBoxSeam {
+
+void enable() { seam().enabled = true; }
+void disable() { seam().enabled = false; }
+bool isEnabled() { return seam().enabled; }
+void setNextAnswer(int answer) { seam().answers.enqueue(answer); }
+void setOnShow(std::function<void(const Shown&)> callback) { seam().onShow = std::move(callback); }
+const QList<Shown>& shown() { return seam().shown; }
+
+void clear()
+{
+    seam().shown.clear();
+    seam().answers.clear();
+    seam().onShow = nullptr;
+}
+
+} // namespace MessageBoxSeam
+
+} // namespace pl

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+
+namespace pl {
+
+// Loads a picture file (JPEG, GIF, BMP, PNG). A missing file raises error 53, a file that is
+// no picture the invalid-picture error.
+QPixmap LoadPicture(const QString& path);
+
+// An image box: shows a picture scaled into the box, or nothing.
+void setPicture(QLabel* box, const QPixmap& picture);
+void clearPicture(QLabel* box);
+bool hasPicture(const QLabel* box);
+
+} // namespace pl

@@ -1,0 +1,17 @@
+#include "modForm.h"
+
+#include "platform/form.h"
+#include "platform/screen.h"
+
+#include <cmath>
+
+void CenterForm(pl::Form& frm)
+{
+    const int cx = pl::GetSystemMetrics(pl::SM_CXFULLSCREEN);
+    const int cy = pl::GetSystemMetrics(pl::SM_CYFULLSCREEN);
+    const int caption = pl::GetSystemMetrics(pl::SM_CYCAPTION);
+    const double left = cx * pl::TwipsPerPixelX() / 2 - frm.Width() / 2;
+    // Rounded to a whole number, halves to the even neighbour, as the original's CInt did.
+    const double top = std::nearbyint((cy + caption) * pl::TwipsPerPixelY() / 2 - frm.Height() / 2) - 500;
+    frm.Move(left, top);
+}

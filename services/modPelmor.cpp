@@ -1,0 +1,64 @@
+#include "modPelmor.h"
+
+#include "platform/apppath.h"
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/runtimeerror.h"
+
+#include <QComboBox>
+
+bool gboolLoggedIn = false;
+QString gstrUserName;
+QString gstrMemberID;
+QString gstrFirstName;
+QVariant gvarLastName;
+QString gstrCountry;
+QString gstrPosition;
+QString gstrCompany;
+QString gstrAboutUs;
+QString gstrLogoFileName;
+QString gstrWebsite;
+QString gstrContactNumber;
+
+QString gstrAppTitle;
+
+QString gstrFTPHost;
+QString gstrFTPUser;
+QString gstrFTPPassword;
+
+bool IsFormLoaded(const pl::Form& frm)
+{
+    for (const pl::Form* form : pl::Forms::loaded())
+        if (form->Name() == frm.Name())
+            return true;
+    return false;
+}
+
+int GetComboIndex(const QComboBox* cbo, const QString& strText)
+{
+    for (int i = 0; i < cbo->count(); ++i)
+        if (cbo->itemText(i) == strText)
+            return i;
+    return -1;
+}
+
+QString GetFileName(const QString& strPath, bool bNoExtension)
+{
+    QString name = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (bNoExtension) {
+        const int dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name.truncate(dot);
+    }
+    return name;
+}
+
+void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure)
+{
+    pl::MsgBox(pl::errorReportText(error, procedure), pl::vbOKOnly | pl::vbCritical, gstrAppTitle);
+}
+
+QString FilesFolder()
+{
+    return pl::AppPath() + QStringLiteral("/Files/");
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+
+namespace pl {
+class Form;
+class RuntimeError;
+} // namespace pl
+
+// The member's sign-in state, written only by the sign-in, the sign-out and the settings loader.
+extern bool gboolLoggedIn;
+extern QString gstrUserName;
+extern QString gstrMemberID;
+extern QString gstrFirstName;
+extern QVariant gvarLastName;
+extern QString gstrCountry;
+extern QString gstrPosition;
+extern QString gstrCompany;
+extern QString gstrAboutUs;
+extern QString gstrLogoFileName;
+extern QString gstrWebsite;
+extern QString gstrContactNumber;
+
+// Caption of the main window and title of every message box.
+extern QString gstrAppTitle;
+
+// The FTP account, set by the main window at load.
+extern QString gstrFTPHost;
+extern QString gstrFTPUser;
+extern QString gstrFTPPassword;
+
+// True when a window of that name is loaded.
+bool IsFormLoaded(const pl::Form& frm);
+
+// Index of the first entry whose text equals strText exactly, or -1.
+int GetComboIndex(const QComboBox* cbo, const QString& strText);
+
+// The file name of a path: what follows its last "/"; with bNoExtension, cut before its first ".".
+QString GetFileName(const QString& strPath, bool bNoExtension);
+
+// The program's error report: number, description and procedure, with the critical icon.
+void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure);
+
+// The documents folder, with its final "/".
+QString FilesFolder();

@@ -1,0 +1,350 @@
+#include "frmAppMain.h"
+
+#include "ilImages.h"
+#include "services/modPelmor.h"
+#include "services/modRegistry.h"
+#include "ui_frmAppMain.h"
+
+#include "platform/doevents.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMetaObject>
+
+namespace {
+
+const QString kSignedOutPrompt = QStringLiteral("Process could not be continued, please logged in first.");
+
+struct NodeSpec {
+    const char* key;
+    const char* parent;
+    const char* text;
+    int picture;
+};
+
+// The tree below the root, in the order the nodes are added.
+const NodeSpec kNodes[] = {
+    {"SEP1", "Main", " ", 0},
+    {"PR", "Main", "Press Releases", 2},
+    {"PRO", "PR", "Open File", 5},
+    {"PRC", "PR", "Create New", 6},
+    {"SEP2", "Main", " ", 0},
+    {"AB", "Main", "Articles / Blogs", 3},
+    {"ABO", "AB", "Open File", 5},
+    {"ABC", "AB", "Create New", 6},
+    {"SEP4", "Main", " ", 0},
+    {"CA", "Main", "Classified Ads", 4},
+    {"CAO", "CA", "Open File", 5},
+    {"CAC", "CA", "Create New", 6},
+    {"SEP5", "Main", " ", 0},
+    {"SEP6", "Main", " ", 0},
+};
+
+// The editor and its public member that each document leaf calls.
+struct EditorLeaf {
+    const char* key;
+    const char* form;
+    const char* member;
+};
+
+const EditorLeaf kEditorLeaves[] = {
+    {"PRO", "frmPressRelease", "OpenFile"},   {"PRC", "frmPressRelease", "NewFile"},
+    {"ABO", "frmArticle", "OpenFile"},        {"ABC", "frmArticle", "NewFile"},
+    {"CAO", "frmClassifiedAds", "OpenFile"},  {"CAC", "frmClassifiedAds", "NewFile"},
+};
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kPictureRole = Qt::UserRole + 1;
+
+} // namespace
+
+void OpenOrBringToFront(pl::Form& frm)
+{
+    if (IsFormLoaded(frm) && frm.Visible())
+        frm.ZOrder();
+    else
+        frm.Show();
+}
+
+void SetStatus(const QString& text)
+{
+    frmAppMain::instance().lblStatus()->setText(text);
+}
+
+frmAppMain::frmAppMain()
+    : pl::Form(QStringLiteral("frmAppMain"), Kind::MdiParent)
+{
+}
+
+frmAppMain::~frmAppMain()
+{
+    delete ui;
+}
+
+frmAppMain& frmAppMain::instance()
+{
+    return pl::Forms::get<frmAppMain>(QStringLiteral("frmAppMain"));
+}
+
+QWidget* frmAppMain::CreateControls()
+{
+    auto* window = new QMainWindow;
+    ui = new Ui::frmAppMain;
+    ui->setupUi(window);
+    pl::Forms::setMdiArea(ui->mdiArea);
+    if (ilImages.isEmpty())
+        ilImages = LoadTreeImages();
+
+    // A double-click anywhere on the strip is the strip's own.
+    ui->lblLoginStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->lblStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->picStatus->installEventFilter(this);
+    window->installEventFilter(this);
+
+    connect(ui->mnuClose, &QAction::triggered, this, &frmAppMain::mnuClose_Click);
+    connect(ui->mnuExit, &QAction::triggered, this, &frmAppMain::mnuExit_Click);
+    connect(ui->mnuAccountInfo, &QAction::triggered, this, &frmAppMain::mnuAccountInfo_Click);
+    connect(ui->mnuSNA, &QAction::triggered, this, &frmAppMain::mnuSNA_Click);
+    connect(ui->mnuChangePassword, &QAction::triggered, this, &frmAppMain::mnuChangePassword_Click);
+    connect(ui->mnuFeedback, &QAction::triggered, this, &frmAppMain::mnuFeedback_Click);
+    connect(ui->mnuAbout, &QAction::triggered, this, &frmAppMain::mnuAbout_Click);
+    connect(ui->tvMenu, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { tvMenu_NodeClick(item); });
+    return window;
+}
+
+void frmAppMain::ControlsDestroyed()
+{
+    delete ui;
+    ui = nullptr;
+}
+
+bool frmAppMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ui && watched == ui->picStatus && event->type() == QEvent::MouseButtonDblClick) {
+        picStatus_DblClick();
+        return true;
+    }
+    if (ui && watched == widget() && event->type() == QEvent::Resize)
+        MDIForm_Resize();
+    return pl::Form::eventFilter(watched, event);
+}
+
+QLabel* frmAppMain::lblStatus() { Load(); return ui->lblStatus; }
+QLabel* frmAppMain::lblLoginStatus() { Load(); return ui->lblLoginStatus; }
+QWidget* frmAppMain::picMenu() { Load(); return ui->picMenu; }
+QTreeWidget* frmAppMain::tvMenu() { Load(); return ui->tvMenu; }
+QAction* frmAppMain::mnuClose() { Load(); return ui->mnuClose; }
+QAction* frmAppMain::mnuExit() { Load(); return ui->mnuExit; }
+QAction* frmAppMain::mnuAccountInfo() { Load(); return ui->mnuAccountInfo; }
+QAction* frmAppMain::mnuSNA() { Load(); return ui->mnuSNA; }
+QAction* frmAppMain::mnuChangePassword() { Load(); return ui->mnuChangePassword; }
+QAction* frmAppMain::mnuFeedback() { Load(); return ui->mnuFeedback; }
+QAction* frmAppMain::mnuAbout() { Load(); return ui->mnuAbout; }
+
+double frmAppMain::picMenuWidth()
+{
+    return pl::twipsX(picMenu()->maximumWidth());
+}
+
+void frmAppMain::setPicMenuWidth(double twips)
+{
+    picMenu()->setFixedWidth(pl::pixelsX(twips));
+}
+
+QTreeWidgetItem* frmAppMain::node(const QString& key)
+{
+    for (QTreeWidgetItemIterator it(tvMenu()); *it; ++it)
+        if ((*it)->data(0, kKeyRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+void frmAppMain::Splashed(bool value)
+{
+    mboolSplashed = value;
+}
+
+void frmAppMain::MDIForm_Load()
+{
+    gstrAppTitle = QStringLiteral("PELMOR Version ") + QString::number(PELMOR_VERSION_MAJOR) + QStringLiteral(".")
+                   + QString::number(PELMOR_VERSION_MINOR);
+    setCaption(gstrAppTitle);
+    gstrFTPUser = QStringLiteral("wdwxwtpovzj");
+    gstrFTPPassword = QStringLiteral("K#r8vQ2");
+    gstrFTPHost = QStringLiteral(PELMOR_FTP_HOST);
+    setPicMenuWidth(0);
+    mLoadMenus();
+    RegistryLoadSettings();
+}
+
+void frmAppMain::MDIForm_Activate()
+{
+    if (mboolSplashed)
+        return;
+    if (pl::Form* splash = pl::Forms::instance(QStringLiteral("frmSplash")))
+        splash->ShowModal();
+    else
+        mboolSplashed = true;
+    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
+        startup->Show();
+}
+
+void frmAppMain::MDIForm_Resize()
+{
+    // The tree panel keeps the width it was given.
+}
+
+void frmAppMain::MDIForm_Unload()
+{
+    lblStatus()->setText(QStringLiteral("Terminating program..."));
+    pl::DoEvents();
+}
+
+void frmAppMain::picStatus_DblClick()
+{
+    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
+        startup->Show();
+}
+
+void frmAppMain::mnuClose_Click()
+{
+    if (pl::Form* child = pl::Forms::activeChild())
+        child->Unload();
+}
+
+void frmAppMain::mnuExit_Click()
+{
+    Unload();
+}
+
+void frmAppMain::openSignedIn(const QString& formName)
+{
+    if (gboolLoggedIn) {
+        if (pl::Form* form = pl::Forms::instance(formName))
+            OpenOrBringToFront(*form);
+        return;
+    }
+    if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
+        backToStartWindow();
+}
+
+void frmAppMain::backToStartWindow()
+{
+    setPicMenuWidth(0);
+    mCloseAllChildForms();
+    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
+        startup->Show();
+}
+
+void frmAppMain::mnuAccountInfo_Click()
+{
+    openSignedIn(QStringLiteral("frmAccountInformation"));
+}
+
+void frmAppMain::mnuSNA_Click()
+{
+    openSignedIn(QStringLiteral("frmSocialNetworkAccounts"));
+}
+
+void frmAppMain::mnuFeedback_Click()
+{
+    openSignedIn(QStringLiteral("frmFeedbacks"));
+}
+
+void frmAppMain::mnuChangePassword_Click()
+{
+    if (gboolLoggedIn) {
+        if (pl::Form* dialog = pl::Forms::instance(QStringLiteral("frmChangePassword")))
+            dialog->ShowModal();
+        return;
+    }
+    if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
+        backToStartWindow();
+}
+
+void frmAppMain::mnuAbout_Click()
+{
+    if (pl::Form* about = pl::Forms::instance(QStringLiteral("frmAbout")))
+        about->ShowModal();
+}
+
+void frmAppMain::mCloseAllChildForms()
+{
+    for (pl::Form* form : pl::Forms::loaded())
+        if (form->Name() != QLatin1String("frmAppMain"))
+            form->Hide();
+}
+
+void frmAppMain::mLoadMenus()
+{
+    QTreeWidget* tree = tvMenu();
+    tree->clear();
+    auto* root = new QTreeWidgetItem(tree);
+    root->setText(0, gstrUserName.isEmpty() ? QStringLiteral("Pelmor") : gstrUserName);
+    root->setData(0, kKeyRole, QStringLiteral("Main"));
+    root->setData(0, kPictureRole, 1);
+    root->setIcon(0, ilImages.value(0));
+
+    auto add = [&](const QString& key, const QString& parent, const QString& text, int picture) {
+        auto* item = new QTreeWidgetItem(node(parent));
+        item->setText(0, text);
+        item->setData(0, kKeyRole, key);
+        item->setData(0, kPictureRole, picture);
+        if (picture > 0)
+            item->setIcon(0, ilImages.value(picture - 1));
+    };
+    for (const NodeSpec& spec : kNodes)
+        add(QString::fromLatin1(spec.key), QString::fromLatin1(spec.parent), QString::fromLatin1(spec.text),
+            spec.picture);
+    add(QStringLiteral("LOGIN"), QStringLiteral("Main"),
+        gboolLoggedIn ? QStringLiteral("Sign out") : QStringLiteral("Sign in"), gboolLoggedIn ? 8 : 7);
+    root->setExpanded(true);
+}
+
+void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
+{
+    const QString key = clicked->data(0, kKeyRole).toString();
+    if (key == QLatin1String("Main")) {
+        if (!gstrMemberID.isEmpty()) {
+            if (pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation")))
+                OpenOrBringToFront(*account);
+        }
+        return;
+    }
+    if (key == QLatin1String("PR") || key == QLatin1String("AB") || key == QLatin1String("CA")) {
+        for (const char* category : {"PR", "AB", "CA"})
+            if (QTreeWidgetItem* item = node(QString::fromLatin1(category)))
+                item->setExpanded(key == QLatin1String(category));
+        return;
+    }
+    for (const EditorLeaf& leaf : kEditorLeaves) {
+        if (key != QLatin1String(leaf.key))
+            continue;
+        if (pl::Form* editor = pl::Forms::instance(QString::fromLatin1(leaf.form))) {
+            QPointer<pl::Form> guard(editor);
+            OpenOrBringToFront(*editor);
+            if (guard)
+                QMetaObject::invokeMethod(editor, leaf.member, Qt::DirectConnection);
+        }
+        return;
+    }
+    if (key == QLatin1String("LOGIN")) {
+        pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup"));
+        if (gboolLoggedIn) {
+            gboolLoggedIn = false;
+            lblLoginStatus()->setText(QStringLiteral("NOT LOGGED IN"));
+            lblStatus()->setText(QStringLiteral("Has logged out"));
+            clicked->setText(0, QStringLiteral("Sign in"));
+            gstrMemberID.clear();
+            gstrUserName = QStringLiteral("Pelmor");
+        }
+        setPicMenuWidth(0);
+        mCloseAllChildForms();
+        if (startup)
+            startup->Show();
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/form.h"
+
+#include <QIcon>
+#include <QList>
+
+class QAction;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace Ui {
+class frmAppMain;
+}
+
+// The MDI main window: status strip, tree menu panel and menus; the program ends with it.
+class frmAppMain : public pl::Form {
+    Q_OBJECT
+
+public:
+    frmAppMain();
+    ~frmAppMain() override;
+    static frmAppMain& instance();
+
+    void Splashed(bool value);
+    void mLoadMenus();
+    void mCloseAllChildForms();
+
+    // Controls other windows use; reaching one loads the window.
+    QLabel* lblStatus();
+    QLabel* lblLoginStatus();
+    QWidget* picMenu();
+    QTreeWidget* tvMenu();
+    QAction* mnuClose();
+    QAction* mnuExit();
+    QAction* mnuAccountInfo();
+    QAction* mnuSNA();
+    QAction* mnuChangePassword();
+    QAction* mnuFeedback();
+    QAction* mnuAbout();
+
+    // Width of the tree panel in twips; 0 closes it.
+    double picMenuWidth();
+    void setPicMenuWidth(double twips);
+    QTreeWidgetItem* node(const QString& key);
+
+    // Handlers.
+    void MDIForm_Load();
+    void MDIForm_Activate();
+    void MDIForm_Resize();
+    void MDIForm_Unload();
+    void picStatus_DblClick();
+    void mnuClose_Click();
+    void mnuExit_Click();
+    void mnuAccountInfo_Click();
+    void mnuSNA_Click();
+    void mnuChangePassword_Click();
+    void mnuFeedback_Click();
+    void mnuAbout_Click();
+    void tvMenu_NodeClick(QTreeWidgetItem* node);
+
+protected:
+    QWidget* CreateControls() override;
+    void ControlsDestroyed() override;
+    void Form_Load() override { MDIForm_Load(); }
+    void Form_Activate() override { MDIForm_Activate(); }
+    void Form_Unload() override { MDIForm_Unload(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void openSignedIn(const QString& formName);
+    void backToStartWindow();
+
+    Ui::frmAppMain* ui = nullptr;
+    bool mboolSplashed = false;
+    QList<QIcon> ilImages;
+};
+
+// Shows a window, or brings it to the front when it is loaded and shown already.
+void OpenOrBringToFront(pl::Form& frm);
+
+// The program-wide status line.
+void SetStatus(const QString& text);

@@ -1,0 +1,8 @@
+#include "registerforms.h"
+
+#include "frmAppMain.h"
+
+void RegisterShellForms()
+{
+    pl::Forms::registerForm(QStringLiteral("frmAppMain"), [] { return new frmAppMain; });
+}

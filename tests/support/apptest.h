@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// Base of the tests that touch the program: a fresh program folder (Templates/ copied from the
+// source tree, an empty Files/) and settings store in a temporary folder, no window loaded, the
+// sign-in state empty, message boxes answered by the seam.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString appPath() const { return m_dir.path(); }
+    QString filesPath(const QString& name = {}) const;
+    // Writes a file into the temporary folder and returns its path.
+    QString writeFile(const QString& relativePath, const QByteArray& content) const;
+    QByteArray readFile(const QString& path) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Every variable of the sign-in state back to its value at program start.
+void ResetSignInState();
+
+// Lets queued events and deferred deletions run.
+void Settle();

@@ -1,0 +1,158 @@
+#include "support/apptest.h"
+
+#include "platform/form.h"
+#include "platform/screen.h"
+#include "services/modComboBox.h"
+#include "services/modForm.h"
+#include "services/modPelmor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+
+TEST(GetFileName, SplitsAtTheLastSlashAndCutsAtTheFirstDot)
+{
+    struct Case {
+        const char* path;
+        bool noExtension;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/Files/letter.final.prd", true, "letter"},
+        {"/data/Files/letter.final.prd", false, "letter.final.prd"},
+        {"letter.final.prd", true, "letter"},
+        {"letter.final.prd", false, "letter.final.prd"},
+        {"noextension", true, "noextension"},
+        {"/data/Files/", false, ""},
+        {"/data/Files/", true, ""},
+        {"", false, ""},
+        {"", true, ""},
+        {".prd", true, ""},
+        // Only "/" separates: a backslash is part of the name here.
+        {"/data/C:\\Files\\a.prd", false, "C:\\Files\\a.prd"},
+        {"/data/dir.v2/report", true, "report"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetFileName(QString::fromUtf8(c.path), c.noExtension), QString::fromUtf8(c.expected))
+            << c.path << " " << c.noExtension;
+}
+
+TEST(GetComboIndex, FindsTheFirstExactEntry)
+{
+    QComboBox box;
+    EXPECT_EQ(GetComboIndex(&box, QStringLiteral("Spain")), -1);
+    EXPECT_EQ(box.currentIndex(), -1) << "an empty box is left alone";
+
+    box.addItems({QStringLiteral("France"), QStringLiteral("Spain"), QStringLiteral("Spain"), QStringLiteral("Chad")});
+    box.setCurrentIndex(3);
+    EXPECT_EQ(GetComboIndex(&box, QStringLiteral("Spain")), 1) << "the lower of two equal entries";
+    EXPECT_EQ(GetComboIndex(&box, QStringLiteral("spain")), -1) << "letter case counts";
+    EXPECT_EQ(GetComboIndex(&box, QStringLiteral("Spain ")), -1);
+    EXPECT_EQ(GetComboIndex(&box, QString()), -1);
+}
+
+class DropWidth : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        box = new QComboBox;
+        layout->addWidget(box);
+        box->setFixedWidth(120);
+        window.show();
+    }
+    int dropped() const { return box->view()->minimumWidth(); }
+    int textPixels(const QString& text) const { return QFontMetrics(window.font()).horizontalAdvance(text); }
+
+    QWidget window;
+    QComboBox* box = nullptr;
+};
+
+TEST_F(DropWidth, EmptyBoxGetsItsOwnWidth)
+{
+    SetComboDropWidth(box);
+    EXPECT_EQ(dropped(), 120);
+}
+
+TEST_F(DropWidth, NarrowEntriesGetTheBoxWidth)
+{
+    box->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    SetComboDropWidth(box);
+    EXPECT_EQ(dropped(), 120);
+}
+
+TEST_F(DropWidth, WideEntryGetsItsWidthPlusTheMargin)
+{
+    QString text = QStringLiteral("M");
+    while (textPixels(text) + 23 <= 130)
+        text += QLatin1Char('M');
+    box->addItems({QStringLiteral("a"), text});
+    SetComboDropWidth(box);
+    EXPECT_NEAR(dropped(), textPixels(text) + 23, 1);
+    EXPECT_GT(dropped(), 120);
+    EXPECT_LE(dropped(), 240);
+}
+
+TEST_F(DropWidth, NeverWiderThanTwiceTheBox)
+{
+    box->addItem(QString(200, QLatin1Char('W')));
+    SetComboDropWidth(box);
+    EXPECT_EQ(dropped(), 240);
+}
+
+namespace {
+class PlainForm : public pl::Form {
+public:
+    explicit PlainForm(const QString& name, Kind kind = Kind::Dialog)
+        : pl::Form(name, kind)
+    {
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        w->resize(300, 200);
+        return w;
+    }
+    void ControlsDestroyed() override {}
+};
+} // namespace
+
+
+class FormUtilities : public AppTest {};
+
+TEST_F(FormUtilities, CenterFormStands500TwipsAboveTheCentre)
+{
+    PlainForm form(QStringLiteral("frmCentred"));
+    form.Load();
+    CenterForm(form);
+    const int cx = pl::GetSystemMetrics(pl::SM_CXFULLSCREEN);
+    const int cy = pl::GetSystemMetrics(pl::SM_CYFULLSCREEN);
+    const int caption = pl::GetSystemMetrics(pl::SM_CYCAPTION);
+    const double expectedLeft = cx * pl::TwipsPerPixelX() / 2 - form.Width() / 2;
+    const double expectedTop = std::nearbyint((cy + caption) * pl::TwipsPerPixelY() / 2 - form.Height() / 2) - 500;
+    EXPECT_DOUBLE_EQ(form.Left(), expectedLeft) << "the left edge is not rounded";
+    EXPECT_DOUBLE_EQ(form.Top(), expectedTop);
+    EXPECT_EQ(form.frame()->x(), pl::pixelsX(expectedLeft));
+    EXPECT_EQ(form.frame()->y(), pl::pixelsY(expectedTop));
+    form.Unload();
+}
+
+TEST_F(FormUtilities, IsFormLoadedFollowsLoadAndUnloadNotVisibility)
+{
+    PlainForm form(QStringLiteral("frmProbe"));
+    PlainForm other(QStringLiteral("frmOther"));
+    EXPECT_FALSE(IsFormLoaded(form)) << "never shown";
+    form.Load();
+    EXPECT_TRUE(IsFormLoaded(form));
+    EXPECT_FALSE(form.Visible());
+    form.Show();
+    form.Hide();
+    EXPECT_TRUE(IsFormLoaded(form)) << "loaded but hidden";
+    EXPECT_FALSE(IsFormLoaded(other));
+    form.Unload();
+    EXPECT_FALSE(IsFormLoaded(form));
+}
