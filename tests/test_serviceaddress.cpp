@@ -1,0 +1,22 @@
+#include "shell/serviceaddress.h"
+
+#include <gtest/gtest.h>
+
+TEST(EncodeQueryValue, KeepsOnlyUnreservedCharacters)
+{
+    struct Case {
+        const char* value;
+        const char* wire;
+    };
+    const Case cases[] = {
+        {"plain-Text_1.2~", "plain-Text_1.2~"},
+        {"a&b=c#d", "a%26b%3Dc%23d"},
+        {"p+q r", "p%2Bq%20r"},
+        {"%41", "%2541"},
+        {"?/:", "%3F%2F%3A"},
+        {"Zo\xC3\xAB", "Zo%C3%AB"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeQueryValue(QString::fromUtf8(c.value)), QString::fromLatin1(c.wire)) << c.value;
+}
