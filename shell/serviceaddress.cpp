@@ -22,5 +22,5 @@ void setServiceBaseForTesting(const QString& base)
 
 QString EncodeQueryValue(const QString& value)
 {
-    return QString::fromLatin1(value.toUtf8().toPercentEncoding(QByteArray(), QByteArray("~")));
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding());
 }

@@ -1,5 +1,7 @@
 #include "shell/serviceaddress.h"
 
+#include "support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 TEST(EncodeQueryValue, KeepsOnlyUnreservedCharacters)

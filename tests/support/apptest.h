@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include "support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 // Base of the tests that touch the program: a fresh program folder (Templates/ copied from the
