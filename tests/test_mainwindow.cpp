@@ -1,0 +1,296 @@
+#include "support/apptest.h"
+
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+#include "services/modPelmor.h"
+#include "services/modRegistry.h"
+#include "shell/frmAppMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// A child window that records what happens to it.
+class ProbeForm : public pl::Form {
+public:
+    explicit ProbeForm(const QString& name)
+        : pl::Form(name, Kind::MdiChild)
+    {
+    }
+    int loads = 0;
+    int activations = 0;
+    int unloads = 0;
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        w->resize(200, 120);
+        w->setWindowTitle(Name());
+        return w;
+    }
+    void ControlsDestroyed() override {}
+    void Form_Load() override { ++loads; }
+    void Form_Activate() override { ++activations; }
+    void Form_Unload() override { ++unloads; }
+};
+
+ProbeForm& probe(const QString& name)
+{
+    if (!pl::Forms::isRegistered(name) || !dynamic_cast<ProbeForm*>(pl::Forms::instance(name)))
+        pl::Forms::registerForm(name, [name] { return new ProbeForm(name); });
+    return *static_cast<ProbeForm*>(pl::Forms::instance(name));
+}
+
+const QString kPrompt = QStringLiteral("Process could not be continued, please logged in first.");
+
+} // namespace
+
+class MainWindow : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The windows this window opens by name stand in as probes here.
+        for (const char* name : {"frmStartup", "frmSplash", "frmAccountInformation", "frmSocialNetworkAccounts",
+                                 "frmFeedbacks", "frmChangePassword", "frmAbout"})
+            pl::Forms::registerForm(QString::fromLatin1(name),
+                                    [n = QString::fromLatin1(name)] { return new ProbeForm(n); });
+    }
+
+    frmAppMain& showMain()
+    {
+        frmAppMain& main = frmAppMain::instance();
+        main.Splashed(true);
+        main.Show();
+        return main;
+    }
+};
+
+TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
+{
+    frmAppMain& main = showMain();
+    EXPECT_EQ(gstrAppTitle, QStringLiteral("PELMOR Version 1.0"));
+    EXPECT_EQ(main.Caption(), gstrAppTitle);
+    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(main.picMenuWidth(), 0);
+    EXPECT_EQ(gstrFTPUser, QStringLiteral("wdwxwtpovzj"));
+    EXPECT_EQ(gstrFTPPassword, QStringLiteral("K#r8vQ2"));
+    EXPECT_FALSE(gstrFTPHost.isEmpty());
+
+    struct Item {
+        QAction* action;
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+    };
+    const Item items[] = {
+        {main.mnuClose(), "C&lose", "Ctrl+L", true},
+        {main.mnuExit(), "&Exit", "Ctrl+E", true},
+        {main.mnuAccountInfo(), "Account Information", "", false},
+        {main.mnuSNA(), "Social Network Accounts", "", false},
+        {main.mnuChangePassword(), "Change Password", "", false},
+        {main.mnuFeedback(), "Customer Feedback", "", false},
+        {main.mnuAbout(), "About Pelmor", "", true},
+    };
+    for (const Item& item : items) {
+        EXPECT_EQ(item.action->text(), QString::fromLatin1(item.caption));
+        EXPECT_EQ(item.action->shortcut().toString(), QString::fromLatin1(item.shortcut)) << item.caption;
+        EXPECT_EQ(item.action->isEnabled(), item.enabled) << item.caption;
+    }
+
+    // The three menus in order, with their separators.
+    auto* bar = static_cast<QMainWindow*>(main.widget())->menuBar();
+    QStringList layout;
+    for (QAction* menu : bar->actions()) {
+        QStringList entries;
+        for (QAction* a : menu->menu()->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        layout << menu->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+    }
+    EXPECT_EQ(layout, (QStringList{QStringLiteral("File: C&lose, -, &Exit"),
+                                   QStringLiteral("Account: Account Information, Social Network Accounts, -, "
+                                                  "Change Password"),
+                                   QStringLiteral("Help: Customer Feedback, -, About Pelmor")}));
+}
+
+TEST_F(MainWindow, LoadRunsTheSettingsLoaderLast)
+{
+    RegistryLoadSettings(); // a machine that has run the program before
+    gstrMemberID.clear();
+    showMain();
+    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
+    EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"))
+        << "the tree is built before the settings load";
+}
+
+TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
+{
+    frmAppMain& main = frmAppMain::instance();
+    main.Show();
+    ProbeForm& splash = probe(QStringLiteral("frmSplash"));
+    ProbeForm& startup = probe(QStringLiteral("frmStartup"));
+    EXPECT_EQ(splash.loads, 1);
+    EXPECT_TRUE(startup.Visible());
+    main.Splashed(true);
+    startup.Hide();
+    main.MDIForm_Activate();
+    EXPECT_FALSE(startup.Visible()) << "later activations do nothing";
+    EXPECT_EQ(splash.loads, 1);
+}
+
+TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
+{
+    frmAppMain& main = showMain();
+    main.setPicMenuWidth(3000);
+    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    editor.Show();
+
+    struct Handler {
+        const char* name;
+        void (frmAppMain::*click)();
+    };
+    const Handler handlers[] = {
+        {"mnuAccountInfo_Click", &frmAppMain::mnuAccountInfo_Click},
+        {"mnuSNA_Click", &frmAppMain::mnuSNA_Click},
+        {"mnuFeedback_Click", &frmAppMain::mnuFeedback_Click},
+        {"mnuChangePassword_Click", &frmAppMain::mnuChangePassword_Click},
+    };
+    for (const Handler& h : handlers) {
+        pl::MessageBoxSeam::clear();
+        pl::MessageBoxSeam::setNextAnswer(pl::vbCancel);
+        (main.*h.click)();
+        ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << h.name;
+        const auto& box = pl::MessageBoxSeam::shown().first();
+        EXPECT_EQ(box.prompt, kPrompt);
+        EXPECT_EQ(box.buttons(), pl::vbOKCancel);
+        EXPECT_EQ(box.icon(), pl::vbQuestion);
+        EXPECT_EQ(box.title, QStringLiteral("PELMOR Version 1.0"));
+        EXPECT_TRUE(editor.Visible()) << h.name;
+        EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(3000))) << h.name;
+        EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr) << h.name;
+    }
+}
+
+TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
+{
+    frmAppMain& main = showMain();
+    main.setPicMenuWidth(3000);
+    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    editor.Show();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
+    main.mnuAccountInfo_Click();
+    EXPECT_EQ(main.picMenuWidth(), 0);
+    EXPECT_FALSE(editor.Visible());
+    EXPECT_TRUE(IsFormLoaded(editor)) << "hidden, not unloaded";
+    EXPECT_TRUE(probe(QStringLiteral("frmStartup")).Visible());
+    EXPECT_FALSE(IsFormLoaded(probe(QStringLiteral("frmAccountInformation"))));
+}
+
+TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
+{
+    frmAppMain& main = showMain();
+    gboolLoggedIn = true;
+    main.mnuAccountInfo_Click();
+    ProbeForm& account = probe(QStringLiteral("frmAccountInformation"));
+    EXPECT_TRUE(account.Visible());
+    EXPECT_EQ(account.loads, 1);
+    EXPECT_EQ(pl::Forms::activeChild(), &account);
+
+    main.mnuFeedback_Click();
+    EXPECT_EQ(pl::Forms::activeChild(), pl::Forms::find(QStringLiteral("frmFeedbacks")));
+    main.mnuAccountInfo_Click();
+    EXPECT_EQ(pl::Forms::activeChild(), &account) << "brought to the front";
+    EXPECT_EQ(account.loads, 1);
+
+    // Hidden at a sign-out, shown again as it was at the next opening.
+    main.mCloseAllChildForms();
+    EXPECT_FALSE(account.Visible());
+    main.mnuAccountInfo_Click();
+    EXPECT_TRUE(account.Visible());
+    EXPECT_EQ(account.loads, 1);
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+
+    main.mnuChangePassword_Click();
+    EXPECT_TRUE(probe(QStringLiteral("frmChangePassword")).Visible());
+}
+
+TEST_F(MainWindow, AboutOpensInAnyState)
+{
+    frmAppMain& main = showMain();
+    main.mnuAbout_Click();
+    EXPECT_TRUE(probe(QStringLiteral("frmAbout")).Visible());
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+}
+
+TEST_F(MainWindow, CloseUnloadsTheActiveChildOnly)
+{
+    frmAppMain& main = showMain();
+    main.mnuClose_Click(); // nothing active: nothing happens
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+
+    ProbeForm& first = probe(QStringLiteral("frmProbeA"));
+    ProbeForm& second = probe(QStringLiteral("frmProbeB"));
+    first.Show();
+    second.Show();
+    main.mnuClose_Click();
+    EXPECT_EQ(second.unloads, 1);
+    EXPECT_FALSE(IsFormLoaded(second));
+    EXPECT_TRUE(IsFormLoaded(first));
+}
+
+TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
+{
+    frmAppMain& main = showMain();
+    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    editor.Show();
+    editor.Hide();
+    QSignalSpy ended(&main, &pl::Form::unloaded);
+    main.mnuExit_Click();
+    EXPECT_EQ(editor.unloads, 1) << "hidden windows go too";
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(main.IsLoaded());
+    EXPECT_TRUE(pl::Forms::loaded().isEmpty());
+}
+
+TEST_F(MainWindow, ExitWritesTerminatingProgram)
+{
+    frmAppMain& main = showMain();
+    QLabel* status = main.lblStatus();
+    QPointer<QLabel> guard(status);
+    main.MDIForm_Unload();
+    EXPECT_EQ(status->text(), QStringLiteral("Terminating program..."));
+}
+
+TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
+{
+    frmAppMain& main = showMain();
+    main.setPicMenuWidth(2400);
+    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    editor.Show();
+    QWidget* strip = main.widget()->findChild<QWidget*>(QStringLiteral("picStatus"));
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseDClick(strip, Qt::LeftButton);
+    EXPECT_TRUE(probe(QStringLiteral("frmStartup")).Visible());
+    EXPECT_TRUE(editor.Visible());
+    EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
+}
+
+TEST_F(MainWindow, ResizeKeepsThePanelWidth)
+{
+    frmAppMain& main = showMain();
+    main.setPicMenuWidth(3000);
+    const double before = main.picMenuWidth();
+    main.widget()->resize(main.widget()->width() + 300, main.widget()->height() + 100);
+    Settle();
+    EXPECT_EQ(main.picMenuWidth(), before);
+}

@@ -1,0 +1,194 @@
+#include "support/apptest.h"
+
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "services/modPelmor.h"
+#include "services/modRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace pl::reg;
+
+namespace {
+
+const QString kSetup = QStringLiteral("Software\\TRUVO\\romleP\\Setup");
+
+// What the store holds for a value, read straight from the system calls.
+struct Stored {
+    LONG status = ERROR_FILE_NOT_FOUND;
+    DWORD type = 0;
+    QByteArray bytes;
+};
+
+Stored readRaw(const QString& key, const QString& value)
+{
+    Stored s;
+    HKEY handle = 0;
+    s.status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.toLatin1(), 0, KEY_QUERY_VALUE, &handle);
+    if (s.status != ERROR_SUCCESS)
+        return s;
+    DWORD size = 0;
+    s.status = RegQueryValueExA(handle, value.toLatin1(), &s.type, nullptr, &size);
+    if (s.status == ERROR_SUCCESS) {
+        s.bytes.resize(size);
+        s.status = RegQueryValueExA(handle, value.toLatin1(), &s.type, s.bytes.data(), &size);
+    }
+    RegCloseKey(handle);
+    return s;
+}
+
+bool keyExists(const QString& key)
+{
+    HKEY handle = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.toLatin1(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+void writeRaw(const QString& key, const QString& value, DWORD type, const QByteArray& bytes)
+{
+    HKEY handle = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.toLatin1(), 0, 0, 0x3F, &handle, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(handle, value.toLatin1(), 0, type, bytes.constData(), DWORD(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(handle);
+}
+
+} // namespace
+
+class Settings : public AppTest {};
+
+TEST_F(Settings, FirstStartCreatesTheKeyWithNoneAndLeavesTheIdEmpty)
+{
+    gstrMemberID = QString();
+    RegistryLoadSettings();
+    EXPECT_EQ(gstrRegistryRoot, QStringLiteral("Software\\TRUVO\\romleP\\"));
+    EXPECT_TRUE(keyExists(QStringLiteral("Software\\TRUVO\\romleP")));
+    const Stored member = readRaw(kSetup, QStringLiteral("Member"));
+    ASSERT_EQ(member.status, ERROR_SUCCESS);
+    EXPECT_EQ(member.type, REG_BINARY);
+    EXPECT_EQ(member.bytes, QByteArray::fromHex("4e006f006e006500"));
+    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+
+    RegistryLoadSettings();
+    EXPECT_EQ(gstrMemberID, QStringLiteral("None")) << "the second start reads what the first wrote";
+}
+
+TEST_F(Settings, LoaderTurnsEachStoredKindIntoText)
+{
+    struct Case {
+        const char* name;
+        DWORD type;
+        QByteArray bytes;
+        const char* memberId;
+    };
+    const qint32 number = 4711;
+    const Case cases[] = {
+        {"text with blanks", REG_SZ, QByteArray("  M-1042  \0", 11), "M-1042"},
+        {"number", REG_DWORD, QByteArray(reinterpret_cast<const char*>(&number), 4), "4711"},
+        {"utf-16 bytes", REG_BINARY, QByteArray::fromHex("20004d0037002000"), "M7"},
+        {"tabs are not blanks", REG_SZ, QByteArray("\tM8\0", 4), "\tM8"},
+    };
+    for (const Case& c : cases) {
+        writeRaw(kSetup, QStringLiteral("Member"), c.type, c.bytes);
+        gstrMemberID.clear();
+        RegistryLoadSettings();
+        EXPECT_EQ(gstrMemberID, QString::fromLatin1(c.memberId)) << c.name;
+    }
+}
+
+TEST_F(Settings, GetKeyValueGivesEachTypeOrEmpty)
+{
+    const qint32 number = -5;
+    writeRaw(kSetup, QStringLiteral("Text"), REG_SZ, QByteArray("abc\0def\0", 8));
+    writeRaw(kSetup, QStringLiteral("Bytes"), REG_BINARY, QByteArray::fromHex("0102ff"));
+    writeRaw(kSetup, QStringLiteral("NoBytes"), REG_BINARY, QByteArray());
+    writeRaw(kSetup, QStringLiteral("Number"), REG_DWORD, QByteArray(reinterpret_cast<const char*>(&number), 4));
+    writeRaw(kSetup, QStringLiteral("Expand"), REG_EXPAND_SZ, QByteArray("%HOME%\0", 7));
+    writeRaw(kSetup, QStringLiteral("Multi"), REG_MULTI_SZ, QByteArray("a\0b\0\0", 5));
+
+    const QVariant text = RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Text"));
+    EXPECT_EQ(text.typeId(), QMetaType::QString);
+    EXPECT_EQ(text.toString(), QStringLiteral("abc")) << "cut before the first NUL";
+    const QVariant bytes = RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Bytes"));
+    EXPECT_EQ(bytes.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(bytes.toByteArray(), QByteArray::fromHex("0102ff"));
+    const QVariant noBytes = RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("NoBytes"));
+    EXPECT_EQ(noBytes.typeId(), QMetaType::QByteArray);
+    EXPECT_TRUE(noBytes.toByteArray().isEmpty());
+    EXPECT_EQ(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Number")).toInt(), -5);
+    EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Expand")).isValid());
+    EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Multi")).isValid());
+    EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Missing")).isValid());
+    EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nowhere"), QStringLiteral("X"))
+                     .isValid());
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "a missing key or value is no error";
+}
+
+TEST_F(Settings, SetKeyValueWritesTheBytesOfEachType)
+{
+    RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Sz"), QStringLiteral("abc"), 1);
+    RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Bin"), QStringLiteral("abc"), 3);
+    RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Dword"), 258, 4);
+
+    const Stored sz = readRaw(kSetup, QStringLiteral("Sz"));
+    EXPECT_EQ(sz.type, REG_SZ);
+    EXPECT_EQ(sz.bytes, QByteArray("abc\0", 4));
+    const Stored bin = readRaw(kSetup, QStringLiteral("Bin"));
+    EXPECT_EQ(bin.type, REG_BINARY);
+    EXPECT_EQ(bin.bytes, QByteArray::fromHex("610062006300"));
+    const Stored dword = readRaw(kSetup, QStringLiteral("Dword"));
+    EXPECT_EQ(dword.type, REG_DWORD);
+    EXPECT_EQ(dword.bytes, QByteArray::fromHex("02010000"));
+}
+
+TEST_F(Settings, SetKeyValueWithAnotherTypeCreatesTheKeyOnly)
+{
+    const QString key = QStringLiteral("Software\\TRUVO\\romleP\\Other");
+    RegistrySetKeyValue(HKEY_LOCAL_MACHINE, key, QStringLiteral("V"), QStringLiteral("abc"), 2);
+    EXPECT_TRUE(keyExists(key));
+    EXPECT_EQ(readRaw(key, QStringLiteral("V")).status, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Settings, ANumberThatIsNoNumberIsReportedInTheRegistryStyle)
+{
+    RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Dword"), QStringLiteral("abc"), 4);
+    ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1);
+    const auto& box = pl::MessageBoxSeam::shown().first();
+    EXPECT_EQ(box.prompt, QStringLiteral("Error: 13. Type mismatch"));
+    EXPECT_EQ(box.style, pl::vbOKOnly) << "no icon";
+    EXPECT_EQ(box.title, QStringLiteral("RegistrySetKeyValue"));
+    EXPECT_EQ(readRaw(kSetup, QStringLiteral("Dword")).status, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Settings, RefusedWritesLeaveNothingAndEveryStartRepeatsTheFirst)
+{
+    pl::reg::setReadOnlyForTesting(true);
+    RegistryLoadSettings();
+    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_FALSE(keyExists(kSetup));
+    RegistryLoadSettings();
+    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "refusals are silent";
+}
+
+TEST_F(Settings, AnUnreadableStoreIsKeptAsideNotOverwritten)
+{
+    const QString store = pl::reg::storePath();
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    const QByteArray garbage("[Software\nnot=ini\x01\x02 [[[");
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    RegistryLoadSettings();
+    const QStringList aside = QFileInfo(store).dir().entryList({QFileInfo(store).fileName() + ".unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(store).dir().filePath(aside.first())), garbage);
+    EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray::fromHex("4e006f006e006500"));
+}
