@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Tells the type, pixel size and colour depth of a PNG, GIF, BMP or JPEG file from its first
+// 65,536 bytes, without decoding the picture.
+class clsImage {
+public:
+    enum Type : qint32 { Unknown = 0, Gif = 1, Jpeg = 2, Png = 3, Bmp = 4 };
+
+    qint32 Width() const { return m_Width; }
+    qint32 Height() const { return m_Height; }
+    quint8 Depth() const { return m_Depth; }
+    qint32 ImageType() const { return m_ImageType; }
+
+    // Fills the four fields. A file that cannot be read raises its run-time error (53 when it
+    // does not exist; no file is created); a depth above 255 raises the overflow error, and the
+    // fields set before it keep their values.
+    void ReadImageInfo(const QString& sFileName);
+
+private:
+    static qint32 MakeWord(quint8 lo, quint8 hi);
+
+    qint32 m_Width = 0;
+    qint32 m_Height = 0;
+    quint8 m_Depth = 0;
+    qint32 m_ImageType = Unknown;
+};
