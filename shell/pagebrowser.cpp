@@ -1,0 +1,67 @@
+#include "pagebrowser.h"
+
+#include <QCoreApplication>
+#include <QPluginLoader>
+
+namespace {
+
+struct ModuleState {
+    PageBrowserFactory* testFactory = nullptr;
+    QString pathOverride;
+    bool tried = false;
+    PageBrowserFactory* factory = nullptr;
+    QString error;
+};
+
+ModuleState& state()
+{
+    static ModuleState s;
+    return s;
+}
+
+} // namespace
+
+QString PageBrowserModulePath()
+{
+    const ModuleState& s = state();
+    if (!s.pathOverride.isEmpty())
+        return s.pathOverride;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/pelmorwebpage");
+}
+
+PageBrowserFactory* PageBrowserFactoryInstance()
+{
+    ModuleState& s = state();
+    if (s.testFactory)
+        return s.testFactory;
+    if (s.tried)
+        return s.factory;
+    s.tried = true;
+    // The loader is never deleted and the module never unloaded: the engine cannot be shut down
+    // and started again within one process.
+    auto* loader = new QPluginLoader(PageBrowserModulePath());
+    QObject* root = loader->instance();
+    s.factory = qobject_cast<PageBrowserFactory*>(root);
+    if (!s.factory)
+        s.error = root ? QStringLiteral("The page module does not offer a page browser.") : loader->errorString();
+    return s.factory;
+}
+
+QString PageBrowserLoadError()
+{
+    return state().error;
+}
+
+void setPageBrowserFactoryForTesting(PageBrowserFactory* factory)
+{
+    state().testFactory = factory;
+}
+
+void setPageBrowserModulePathForTesting(const QString& path)
+{
+    ModuleState& s = state();
+    s.pathOverride = path;
+    s.tried = false;
+    s.factory = nullptr;
+    s.error.clear();
+}

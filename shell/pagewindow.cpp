@@ -1,0 +1,57 @@
+#include "pagewindow.h"
+
+#include "pagebrowser.h"
+#include "serviceaddress.h"
+#include "services/modPelmor.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PageWindow::PageWindow(const QString& name, const QString& script)
+    : pl::Form(name, Kind::MdiChild)
+    , m_script(script)
+{
+}
+
+void PageWindow::attachControls(QWidget* browserPlace, QPushButton* close)
+{
+    auto* layout = new QVBoxLayout(browserPlace);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (PageBrowserFactory* factory = PageBrowserFactoryInstance()) {
+        m_browser = factory->createBrowser(browserPlace);
+        layout->addWidget(m_browser->widget());
+    } else {
+        auto* message = new QLabel(QStringLiteral("The page cannot be shown: the page viewer could not be loaded.\n")
+                                       + PageBrowserLoadError(),
+                                   browserPlace);
+        message->setObjectName(QStringLiteral("lblNoBrowser"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
+    connect(close, &QPushButton::clicked, this, &PageWindow::Close_Click);
+}
+
+void PageWindow::ControlsDestroyed()
+{
+    m_browser = nullptr;
+}
+
+void PageWindow::Form_Load()
+{
+    setTop(500);
+    setLeft(500);
+}
+
+void PageWindow::Form_Activate()
+{
+    // The member id goes out percent-encoded, as every value the program sends.
+    if (m_browser)
+        m_browser->navigate(QUrl(ServiceBase() + m_script + EncodeQueryValue(gstrMemberID)));
+}
+
+void PageWindow::Close_Click()
+{
+    Unload();
+}
