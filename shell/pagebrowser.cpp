@@ -21,6 +21,11 @@ ModuleState& state()
 
 } // namespace
 
+void PreparePageBrowser()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 QString PageBrowserModulePath()
 {
     const ModuleState& s = state();

@@ -17,7 +17,7 @@ public:
     // The browser's widget; deleting it deletes the browser.
     virtual QWidget* widget() = 0;
     virtual void navigate(const QUrl& url) = 0;
-    // The address of the page shown or being loaded.
+    // The address of the page shown (empty until the first page starts to load).
     virtual QUrl currentUrl() const = 0;
 };
 
@@ -29,6 +29,10 @@ public:
 
 #define PageBrowserFactory_iid "com.pelmor.PageBrowserFactory/1.0"
 Q_DECLARE_INTERFACE(PageBrowserFactory, PageBrowserFactory_iid)
+
+// What the page engine needs of the program before the application object is made (its GL
+// contexts are shared with the program's); main calls it first. Loads nothing.
+void PreparePageBrowser();
 
 // The module's factory, loaded on the first call and kept for the rest of the run; nullptr when
 // the module cannot be loaded (PageBrowserLoadError tells why).

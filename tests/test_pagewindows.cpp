@@ -11,11 +11,9 @@
 #include "shell/serviceaddress.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -181,3 +179,4 @@ TEST_F(PageWindows, TheAboutBoxIsModalUntilOK)
     EXPECT_TRUE(about.Visible());
     about.OK_Click();
 }
+

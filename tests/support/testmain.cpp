@@ -1,6 +1,7 @@
 #include "editors/registereditors.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
+#include "shell/pagebrowser.h"
 #include "shell/registerforms.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    PreparePageBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelmorTests"));
     // No test ever waits on a real modal loop: boxes are answered by the seam, modal windows
