@@ -9,6 +9,9 @@ struct ModuleState {
     PageBrowserFactory* testFactory = nullptr;
     QString pathOverride;
     bool tried = false;
+    // Kept for the rest of the run once the module is in: the engine cannot be shut down and
+    // started again within one process, so the module is never unloaded.
+    QPluginLoader* loader = nullptr;
     PageBrowserFactory* factory = nullptr;
     QString error;
 };
@@ -42,13 +45,15 @@ PageBrowserFactory* PageBrowserFactoryInstance()
     if (s.tried)
         return s.factory;
     s.tried = true;
-    // The loader is never deleted and the module never unloaded: the engine cannot be shut down
-    // and started again within one process.
     auto* loader = new QPluginLoader(PageBrowserModulePath());
     QObject* root = loader->instance();
     s.factory = qobject_cast<PageBrowserFactory*>(root);
-    if (!s.factory)
+    if (s.factory) {
+        s.loader = loader;
+    } else {
         s.error = root ? QStringLiteral("The page module does not offer a page browser.") : loader->errorString();
+        delete loader;
+    }
     return s.factory;
 }
 
