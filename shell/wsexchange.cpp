@@ -1,0 +1,264 @@
+#include "wsexchange.h"
+
+#include "frmAppMain.h"
+#include "serviceaddress.h"
+#include "services/modPelmor.h"
+
+#include "platform/doevents.h"
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/runtimeerror.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+namespace {
+
+const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+// The system's long time without a time-zone field: the general date of the system is the
+// short date and the time to the second.
+QString LongTimeFormat()
+{
+    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    return result.simplified();
+}
+
+// Text content of an element: the text of all its descendants, in document order.
+void CollectText(const pugi::xml_node& node, QString& out)
+{
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += QString::fromUtf8(child.value());
+        else if (child.type() == pugi::node_element)
+            CollectText(child, out);
+    }
+}
+
+bool IsWholePage(const QString& body)
+{
+    return body.contains(QLatin1String("<head>"), Qt::CaseInsensitive)
+           || body.contains(QLatin1String("<head "), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+WSReply::WSReply(const QString& text)
+    : m_doc(std::make_unique<pugi::xml_document>())
+{
+    QString xml = text;
+    xml.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    xml.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    xml = QStringLiteral("<response>") + xml + QStringLiteral("</response>");
+    const QByteArray utf8 = xml.toUtf8();
+    // As with the DOM's loadXML, a text that is not well-formed leaves the document empty.
+    if (!m_doc->load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+        m_doc->reset();
+}
+
+WSReply::~WSReply() = default;
+
+QString WSReply::Node(const QString& name) const
+{
+    const QByteArray tag = name.toUtf8();
+    const pugi::xml_node found = m_doc->find_node([&tag](const pugi::xml_node& n) {
+        return n.type() == pugi::node_element && tag == n.name();
+    });
+    if (!found)
+        pl::raise(pl::errObjectNotSet);
+    QString text;
+    CollectText(found, text);
+    return text;
+}
+
+WSExchange::WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* counter, QObject* parent)
+    : QObject(parent)
+    , m_owner(&owner)
+    , m_setup(std::move(setup))
+    , m_timer(timer)
+    , m_counter(counter)
+    , m_network(new QNetworkAccessManager(this))
+{
+}
+
+WSExchange::~WSExchange()
+{
+    dropRequest();
+}
+
+QString WSExchange::BuildURL(const QString& script, const WSKeys& keys)
+{
+    QStringList pairs;
+    for (const auto& key : keys)
+        pairs << key.first + QLatin1Char('=') + EncodeQueryValue(key.second);
+    return ServiceBase() + script + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+}
+
+QString WSExchange::Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(now.time(), LongTimeFormat());
+}
+
+void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
+{
+    m_urlBox = urlBox;
+    m_pageBox = pageBox;
+}
+
+QString WSExchange::Send(const WSKeys& keys)
+{
+    const QString url = BuildURL(m_setup.script, keys);
+    if (m_urlBox)
+        m_urlBox->setPlainText(url);
+    Navigate2(url);
+    *m_counter = m_setup.startCount;
+    if (!m_setup.startStatus.isEmpty())
+        SetStatus(m_setup.startStatus);
+    if (m_timer)
+        m_timer->start();
+    if (m_setup.yieldAfterSend)
+        pl::DoEvents();
+    return url;
+}
+
+void WSExchange::dropRequest()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void WSExchange::Navigate2(const QString& url)
+{
+    // One browser loads one page at a time: the page it was loading is abandoned.
+    dropRequest();
+    m_location = url;
+    QNetworkRequest request{QUrl(url)};
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &WSExchange::finished);
+}
+
+void WSExchange::ResetNavigation()
+{
+    // The browser was sent to the date text, which loads nothing: only its place changes.
+    m_location = Now();
+}
+
+void WSExchange::finished()
+{
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return; // no answer at all: refused, reset, no server
+    m_document = QString::fromUtf8(reply->readAll());
+    if (m_pageBox)
+        m_pageBox->setPlainText(m_document);
+    const int code = status.toInt();
+    if (code < 200 || code > 299 || IsWholePage(m_document))
+        return;
+    emit NavigateComplete2();
+}
+
+bool WSExchange::ownerGone() const
+{
+    return !m_owner || !m_owner->IsLoaded();
+}
+
+void WSExchange::Tick()
+{
+    if (m_timeoutShowing)
+        return; // the time-out message is open already
+    const QString progress = m_setup.progressText + QLatin1Char('(') + QString::number(*m_counter) + QLatin1Char(')');
+    if (*m_counter != m_setup.limit) {
+        SetStatus(progress);
+        if (m_setup.yieldOnTick) {
+            QPointer<WSExchange> self(this);
+            pl::DoEvents();
+            if (!self || ownerGone())
+                return;
+        }
+        ++*m_counter;
+        return;
+    }
+    SetStatus(progress);
+    QPointer<WSExchange> self(this);
+    m_timeoutShowing = true;
+    pl::MsgBox(kTimedOut, pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+    if (!self)
+        return;
+    m_timeoutShowing = false;
+    if (ownerGone())
+        return;
+    SetStatus(m_setup.timeoutStatus);
+    if (m_timer)
+        m_timer->stop();
+    *m_counter = 0;
+}
+
+void WSExchange::ParseReply(const ResultHandler& handler)
+{
+    QPointer<WSExchange> self(this);
+    // The handler may close the window, and the exchange with it.
+    const QString parserName = m_setup.parserName;
+    const QString errorStatus = m_setup.errorStatus;
+    try {
+        if (m_setup.timerOffOnCompletion && m_timer)
+            m_timer->stop();
+        if (m_document.trimmed().isEmpty()) {
+            ResetNavigation();
+            return;
+        }
+        if (!m_setup.parsingStatus.isEmpty()) {
+            SetStatus(m_setup.parsingStatus);
+            pl::DoEvents();
+            if (!self || ownerGone())
+                return;
+        }
+        const WSReply reply(m_document);
+        const QString code = reply.Node(QStringLiteral("resultset"));
+        if (m_timer)
+            m_timer->stop();
+        if (m_setup.yieldAfterTimerOff) {
+            pl::DoEvents();
+            if (!self || ownerGone())
+                return;
+        }
+        handler(code, reply);
+        // A handler that closed its window ends the exchange with it.
+        if (!self || ownerGone())
+            return;
+        ResetNavigation();
+    } catch (const pl::RuntimeError& error) {
+        if (!errorStatus.isEmpty())
+            SetStatus(errorStatus);
+        ShowErrorReport(error, parserName);
+    }
+}

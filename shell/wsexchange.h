@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPlainTextEdit;
+class QTimer;
+
+namespace pl {
+class Form;
+}
+
+namespace pugi {
+class xml_document;
+}
+
+// Query keys with their values, in the order they go on the wire.
+using WSKeys = QList<QPair<QString, QString>>;
+
+// A reply of the service: its text, turned back into XML and wrapped in <response>.
+class WSReply {
+public:
+    explicit WSReply(const QString& text);
+    ~WSReply();
+    WSReply(const WSReply&) = delete;
+    WSReply& operator=(const WSReply&) = delete;
+
+    // The text content of the first element of that name anywhere in the reply. A reply that
+    // is not XML has no elements: a missing one raises error 91 as the XML DOM did.
+    QString Node(const QString& name) const;
+
+private:
+    std::unique_ptr<pugi::xml_document> m_doc;
+};
+
+// What one exchange of a window is made of: its script, texts, limit and parser.
+struct WSSetup {
+    QString script;
+    // Written when the request goes out; empty: none.
+    QString startStatus;
+    // Each tick shows it followed by "(count)"; it ends in a blank.
+    QString progressText;
+    QString timeoutStatus;
+    qint16 limit = 20;
+    // The counter's value when a request goes out.
+    qint16 startCount = 1;
+    // The parser's name in the error report.
+    QString parserName;
+    // Written before the error report; empty: none.
+    QString errorStatus;
+    // Written (with a yield) before the reply is turned into XML; empty: none.
+    QString parsingStatus;
+    bool yieldAfterSend = false;
+    bool yieldOnTick = false;
+    bool yieldAfterTimerOff = false;
+    // The window turns the timer off as soon as anything completes, reply or not.
+    bool timerOffOnCompletion = false;
+};
+
+// One hidden browser of a window: sends a GET to the service, counts the seconds of waiting in
+// the status strip and hands the window the result code of each reply.
+class WSExchange : public QObject {
+    Q_OBJECT
+
+public:
+    using ResultHandler = std::function<void(const QString& code, const WSReply& reply)>;
+
+    // The timer and the tick counter belong to the window (two exchanges may share a counter);
+    // the exchange dies with the window's controls.
+    WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* counter, QObject* parent);
+    ~WSExchange() override;
+
+    // The service's address of the script with the keys in their order, each value
+    // percent-encoded so that the service reads back exactly what was typed.
+    static QString BuildURL(const QString& script, const WSKeys& keys);
+    // The current local date and time as the system writes it: short date, long time.
+    static QString Now();
+
+    // Builds the URL, navigates to it, sets the counter, writes the start status and turns the
+    // timer on. Returns the URL.
+    QString Send(const WSKeys& keys);
+    // A GET of the URL; a request still waiting is abandoned.
+    void Navigate2(const QString& url);
+    // The navigation that follows a handled reply: moves the browser off the reply without
+    // sending anything.
+    void ResetNavigation();
+
+    // One second of waiting.
+    void Tick();
+    // The parser's body: turns the last reply into a result code and hands it to the handler,
+    // with the error report for a reply that is not one.
+    void ParseReply(const ResultHandler& handler);
+
+    // Where the browser stands: the last URL navigated to.
+    QString LocationURL() const { return m_location; }
+    // The body of the last reply that came back.
+    QString DocumentText() const { return m_document; }
+    // A request is on its way.
+    bool Busy() const { return m_reply != nullptr; }
+
+    // Boxes that show the last URL sent and the last page loaded (the hidden frames).
+    void setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox);
+
+signals:
+    // A reply came back; not raised for what is not a reply (an HTML page, an HTTP error,
+    // a failed connection).
+    void NavigateComplete2();
+
+private:
+    void finished();
+    void dropRequest();
+    bool ownerGone() const;
+
+    QPointer<pl::Form> m_owner;
+    WSSetup m_setup;
+    QPointer<QTimer> m_timer;
+    qint16* m_counter;
+    QNetworkAccessManager* m_network;
+    QNetworkReply* m_reply = nullptr;
+    QString m_location;
+    QString m_document;
+    bool m_timeoutShowing = false;
+    QPointer<QPlainTextEdit> m_urlBox;
+    QPointer<QPlainTextEdit> m_pageBox;
+};

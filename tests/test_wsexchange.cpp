@@ -1,0 +1,455 @@
+#include "shell/frmAppMain.h"
+#include "shell/serviceaddress.h"
+#include "shell/wsexchange.h"
+
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/runtimeerror.h"
+#include "services/modPelmor.h"
+#include "support/apptest.h"
+#include "support/httpserver.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// A window with one exchange, as the account and password windows have.
+class ProbeForm : public pl::Form {
+public:
+    explicit ProbeForm(WSSetup setup)
+        : pl::Form(QStringLiteral("frmProbe"), Kind::Dialog)
+        , m_setup(std::move(setup))
+    {
+    }
+
+    QTimer* tmrProbe = nullptr;
+    WSExchange* wbProbe = nullptr;
+    QPlainTextEdit* urlBox = nullptr;
+    QPlainTextEdit* pageBox = nullptr;
+    qint16 mintTimeoutCounter = 0;
+    QStringList codes;
+    // What the result handler does besides recording the code.
+    std::function<void(const QString&, const WSReply&)> onResult;
+
+    void mGetProbeResponseData()
+    {
+        wbProbe->ParseReply([this](const QString& code, const WSReply& reply) {
+            codes << code;
+            if (onResult)
+                onResult(code, reply);
+        });
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        tmrProbe = new QTimer(w);
+        tmrProbe->setInterval(1000);
+        urlBox = new QPlainTextEdit(w);
+        pageBox = new QPlainTextEdit(w);
+        wbProbe = new WSExchange(*this, m_setup, tmrProbe, &mintTimeoutCounter, w);
+        wbProbe->setViews(urlBox, pageBox);
+        connect(wbProbe, &WSExchange::NavigateComplete2, this, [this] { mGetProbeResponseData(); });
+        connect(tmrProbe, &QTimer::timeout, this, [this] { wbProbe->Tick(); });
+        return w;
+    }
+    void ControlsDestroyed() override
+    {
+        tmrProbe = nullptr;
+        wbProbe = nullptr;
+        urlBox = pageBox = nullptr;
+    }
+
+private:
+    WSSetup m_setup;
+};
+
+WSSetup ProbeSetup()
+{
+    WSSetup s;
+    s.script = QStringLiteral("ws-probe.php");
+    s.startStatus = QStringLiteral("Probing...");
+    s.progressText = QStringLiteral("Probing, please wait... ");
+    s.timeoutStatus = QStringLiteral("Unable to probe due to internet connection time out.");
+    s.limit = 20;
+    s.parserName = QStringLiteral("mGetProbeResponseData");
+    return s;
+}
+
+const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+class Exchange : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+        frmAppMain::instance().Load();
+    }
+    void TearDown() override
+    {
+        delete probe;
+        probe = nullptr;
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+
+    ProbeForm& make(WSSetup setup = ProbeSetup())
+    {
+        probe = new ProbeForm(std::move(setup));
+        probe->Load();
+        return *probe;
+    }
+
+    // Sends, then waits until the answer has come back and been handled.
+    void sendAndSettle(const WSKeys& keys)
+    {
+        probe->wbProbe->Send(keys);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !probe->wbProbe->Busy(); }, 5000));
+        Settle();
+    }
+
+    QString status() { return frmAppMain::instance().lblStatus()->text(); }
+    QStringList boxes()
+    {
+        QStringList prompts;
+        for (const auto& box : pl::MessageBoxSeam::shown())
+            prompts << box.prompt;
+        return prompts;
+    }
+
+    TestHttpServer server;
+    ProbeForm* probe = nullptr;
+};
+
+} // namespace
+
+TEST(WSExchangeUrl, KeysInOrderWithEncodedValuesAfterTheBase)
+{
+    setServiceBaseForTesting(QStringLiteral("http://127.0.0.1:8/"));
+    EXPECT_EQ(WSExchange::BuildURL(QStringLiteral("ws-login.php"),
+                                   {{QStringLiteral("username"), QStringLiteral(" a b@x.org ")},
+                                    {QStringLiteral("password"), QStringLiteral("p&q=r#s+t%41")},
+                                    {QStringLiteral("now"), QStringLiteral("1/2/24 10:11:12")}}),
+              QStringLiteral("http://127.0.0.1:8/ws-login.php?username=%20a%20b%40x.org%20"
+                             "&password=p%26q%3Dr%23s%2Bt%2541&now=1%2F2%2F24%2010%3A11%3A12"));
+    EXPECT_EQ(WSExchange::BuildURL(QStringLiteral("ws-x.php"), {{QStringLiteral("k"), QString()}}),
+              QStringLiteral("http://127.0.0.1:8/ws-x.php?k="));
+    setServiceBaseForTesting({});
+}
+
+TEST(WSExchangeNow, SystemShortDateAndTimeToTheSecond)
+{
+    const QString now = WSExchange::Now();
+    const QLocale locale = QLocale::system();
+    const QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    EXPECT_TRUE(now.startsWith(date + QLatin1Char(' '))) << now.toStdString();
+    const QString time = now.mid(date.size() + 1);
+    const QTime parsed = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    if (locale.timeFormat(QLocale::LongFormat).startsWith(QLatin1String("HH:mm:ss"))) {
+        ASSERT_TRUE(parsed.isValid()) << time.toStdString();
+        EXPECT_LE(std::abs(parsed.secsTo(QTime::currentTime())), 2);
+    }
+    EXPECT_FALSE(time.contains(QLatin1String("UTC"))) << "no time zone in the general date";
+}
+
+TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
+{
+    struct Case {
+        const char* text;
+        const char* code; // nullptr: error 91
+    };
+    const Case cases[] = {
+        {"<resultset>1</resultset>", "1"},
+        {"&lt;resultset&gt;1&lt;/resultset&gt;", "1"},
+        {"<resultset>2</resultset><resultset>3</resultset>", "2"},
+        {"<resultset> 1</resultset>", " 1"},
+        {"<a><b><resultset>3</resultset></b></a>", "3"},
+        {"<resultset>1<i>x</i>2</resultset>", "1x2"},
+        {"<resultset/>", ""},
+        {"<resultset>1", nullptr},
+        {"<other>1</other>", nullptr},
+        {"resultset 1", nullptr},
+        {"<RESULTSET>1</RESULTSET>", nullptr},
+    };
+    for (const Case& c : cases) {
+        const WSReply reply(QString::fromUtf8(c.text));
+        if (c.code) {
+            EXPECT_EQ(reply.Node(QStringLiteral("resultset")), QString::fromUtf8(c.code)) << c.text;
+        } else {
+            try {
+                reply.Node(QStringLiteral("resultset"));
+                ADD_FAILURE() << "no error for " << c.text;
+            } catch (const pl::RuntimeError& e) {
+                EXPECT_EQ(e.number(), pl::errObjectNotSet) << c.text;
+            }
+        }
+    }
+}
+
+TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
+{
+    ProbeForm& form = make();
+    server.enqueue(TestHttpServer::reply("&lt;resultset&gt;1&lt;/resultset&gt;"));
+    const QString before = WSExchange::Now();
+    const QString url = form.wbProbe->Send({{QStringLiteral("memid"), QStringLiteral("M 7")},
+                                            {QStringLiteral("current"), QStringLiteral("a&b=c#d+e")},
+                                            {QStringLiteral("now"), WSExchange::Now()}});
+    const QString after = WSExchange::Now();
+    EXPECT_EQ(form.urlBox->toPlainText(), url);
+    EXPECT_EQ(form.wbProbe->LocationURL(), url);
+    EXPECT_EQ(form.mintTimeoutCounter, 1);
+    EXPECT_EQ(status(), QStringLiteral("Probing..."));
+    EXPECT_TRUE(form.tmrProbe->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
+
+    ASSERT_EQ(server.requestLines().size(), 1);
+    const QString prefix = QStringLiteral("GET /ws-probe.php?memid=M%207&current=a%26b%3Dc%23d%2Be&now=");
+    QStringList expected;
+    for (const QString& now : {before, after})
+        expected << prefix + EncodeQueryValue(now) + QStringLiteral(" HTTP/1.1");
+    EXPECT_TRUE(expected.contains(server.requestLines().first())) << server.requestLines().first().toStdString();
+
+    EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(form.tmrProbe->isActive()) << "a reply turns the timer off";
+    EXPECT_NE(form.wbProbe->LocationURL(), url) << "the reset navigation follows a handled code";
+    EXPECT_EQ(form.pageBox->toPlainText(), QStringLiteral("&lt;resultset&gt;1&lt;/resultset&gt;"));
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+    Settle();
+    EXPECT_EQ(server.requestLines().size(), 1) << "the reset navigation sends nothing";
+}
+
+TEST_F(Exchange, WhatIsNotAReplyIsDroppedAndTheTimerGoesOn)
+{
+    struct Case {
+        const char* name;
+        TestHttpServer::Answer answer;
+    };
+    const Case cases[] = {
+        {"whole page", TestHttpServer::reply("<html><HEAD><title>x</title></HEAD><body><resultset>1</resultset></body></html>")},
+        {"lower-case head", TestHttpServer::reply("<html><head>x</head><resultset>1</resultset></html>")},
+        {"head with attributes", TestHttpServer::reply("<Head profile=\"p\"></Head><resultset>1</resultset>")},
+        {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
+        {"HTTP 404", TestHttpServer::reply("<resultset>1</resultset>", 404)},
+    };
+    ProbeForm& form = make();
+    for (const Case& c : cases) {
+        server.enqueue(c.answer);
+        sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(form.codes.isEmpty());
+        EXPECT_TRUE(form.tmrProbe->isActive());
+        EXPECT_EQ(status(), QStringLiteral("Probing...")) << "no status";
+        EXPECT_TRUE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php"))) << "no reset navigation";
+        EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+    }
+    // A <header> element is no head of a page.
+    server.enqueue(TestHttpServer::reply("<header>h</header><resultset>1</resultset>"));
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+}
+
+TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
+{
+    ProbeForm& form = make();
+    // Qt's HTTP client sends an unanswered GET once more on a fresh connection: close that too.
+    server.setDefaultAnswer(TestHttpServer::held());
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("1")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        server.dropHeld();
+        return !form.wbProbe->Busy();
+    }, 5000));
+    Settle();
+    EXPECT_TRUE(form.codes.isEmpty());
+
+    server.stop();
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("2")}});
+    EXPECT_TRUE(form.codes.isEmpty());
+    EXPECT_TRUE(form.tmrProbe->isActive());
+    EXPECT_EQ(status(), QStringLiteral("Probing..."));
+    EXPECT_TRUE(form.pageBox->toPlainText().isEmpty()) << "no page was loaded";
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+}
+
+TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
+{
+    ProbeForm& form = make();
+    server.enqueue(TestHttpServer::reply(""));
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_TRUE(form.codes.isEmpty());
+    EXPECT_FALSE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php")));
+    EXPECT_TRUE(form.tmrProbe->isActive()) << "the time-out still follows";
+    EXPECT_EQ(server.requestLines().size(), 1);
+}
+
+TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
+{
+    WSSetup setup = ProbeSetup();
+    setup.errorStatus = QStringLiteral("An error occured during update.");
+    ProbeForm& form = make(setup);
+    for (const char* body : {"<resultset>1", "<result>1</result>"}) {
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(body));
+        sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+        ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << body;
+        const auto& box = pl::MessageBoxSeam::shown().first();
+        EXPECT_EQ(box.prompt, QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                             "mGetProbeResponseData"));
+        EXPECT_EQ(box.style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_EQ(box.title, gstrAppTitle);
+        EXPECT_EQ(status(), QStringLiteral("An error occured during update."));
+        EXPECT_TRUE(form.tmrProbe->isActive()) << "the timer keeps counting to the time-out";
+        EXPECT_TRUE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php"))) << "no reset";
+        EXPECT_TRUE(form.codes.isEmpty());
+    }
+}
+
+TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
+{
+    ProbeForm& form = make();
+    form.onResult = [](const QString&, const WSReply& reply) { reply.Node(QStringLiteral("memid")); };
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                                  "mGetProbeResponseData")});
+    EXPECT_FALSE(form.tmrProbe->isActive()) << "the code was read: the timer was off already";
+    EXPECT_TRUE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php")));
+}
+
+TEST_F(Exchange, AHandlerThatUnloadsItsWindowEndsTheExchange)
+{
+    ProbeForm& form = make();
+    form.onResult = [&form](const QString&, const WSReply&) { form.Unload(); };
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    QPointer<WSExchange> exchange(form.wbProbe);
+    const QString url = exchange->LocationURL();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsLoaded(); }, 5000));
+    if (exchange) {
+        EXPECT_EQ(exchange->LocationURL(), url) << "no reset navigation";
+    }
+    EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+    Settle();
+    EXPECT_TRUE(exchange.isNull()) << "the exchange dies with the window's controls";
+}
+
+TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
+{
+    ProbeForm& form = make();
+    server.enqueue(TestHttpServer::held());
+    server.enqueue(TestHttpServer::reply("<resultset>2</resultset>"));
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("first")}});
+    ASSERT_TRUE(server.waitForRequests(1));
+    form.wbProbe->Tick();
+    form.wbProbe->Tick();
+    EXPECT_EQ(form.mintTimeoutCounter, 3);
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("second")}});
+    EXPECT_EQ(form.mintTimeoutCounter, 1) << "the count starts anew";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
+    // The first request's late answer finds nobody waiting for it.
+    server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
+    Settle();
+    QTest::qWait(50);
+    EXPECT_EQ(form.codes, QStringList{QStringLiteral("2")});
+    EXPECT_EQ(server.targets(), (QStringList{QStringLiteral("/ws-probe.php?k=first"), QStringLiteral("/ws-probe.php?k=second")}));
+}
+
+TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
+{
+    ProbeForm& form = make();
+    server.enqueue(TestHttpServer::held());
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    QStringList seen;
+    for (int i = 1; i <= 19; ++i) {
+        form.wbProbe->Tick();
+        seen << status();
+    }
+    EXPECT_EQ(seen.first(), QStringLiteral("Probing, please wait... (1)"));
+    EXPECT_EQ(seen.last(), QStringLiteral("Probing, please wait... (19)"));
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+
+    // The twentieth tick shows (20) and the message; a tick while the box is open adds nothing.
+    QString statusWhileOpen;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) {
+        statusWhileOpen = status();
+        form.wbProbe->Tick();
+    });
+    form.wbProbe->Tick();
+    EXPECT_EQ(statusWhileOpen, QStringLiteral("Probing, please wait... (20)"));
+    ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().prompt, kTimedOut);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+    EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
+    EXPECT_FALSE(form.tmrProbe->isActive());
+    EXPECT_EQ(form.mintTimeoutCounter, 0);
+
+    // A reply after the time-out is still handled.
+    ASSERT_TRUE(server.waitForRequests(1));
+    server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
+    EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+}
+
+TEST_F(Exchange, TheRealTimerDrivesTheTicks)
+{
+    WSSetup setup = ProbeSetup();
+    setup.limit = 2;
+    ProbeForm& form = make(setup);
+    form.tmrProbe->setInterval(20);
+    server.enqueue(TestHttpServer::held());
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.tmrProbe->isActive(); }, 5000));
+    EXPECT_EQ(boxes(), QStringList{kTimedOut});
+    EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
+}
+
+TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
+{
+    ProbeForm& form = make();
+    WSSetup other = ProbeSetup();
+    other.script = QStringLiteral("ws-other.php");
+    auto* timer = new QTimer(form.widget());
+    auto* second = new WSExchange(form, other, timer, &form.mintTimeoutCounter, form.widget());
+    server.setDefaultAnswer(TestHttpServer::held());
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->Tick();
+    second->Tick();
+    EXPECT_EQ(form.mintTimeoutCounter, 3);
+    second->Send({{QStringLiteral("k"), QStringLiteral("w")}});
+    EXPECT_EQ(form.mintTimeoutCounter, 1);
+    EXPECT_TRUE(form.tmrProbe->isActive());
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(Exchange, OptionalStepsOfTheAccountWindows)
+{
+    WSSetup setup = ProbeSetup();
+    setup.startStatus.clear();
+    setup.startCount = 0;
+    setup.limit = 10;
+    setup.timerOffOnCompletion = true;
+    setup.parsingStatus = QStringLiteral("Parsing server response...");
+    ProbeForm& form = make(setup);
+    SetStatus(QStringLiteral("before"));
+    server.enqueue(TestHttpServer::reply(""));
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_EQ(status(), QStringLiteral("before")) << "no start status";
+    EXPECT_EQ(form.mintTimeoutCounter, 0);
+    form.wbProbe->Tick();
+    EXPECT_EQ(status(), QStringLiteral("Probing, please wait... (0)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 5000));
+    Settle();
+    EXPECT_FALSE(form.tmrProbe->isActive()) << "an empty page turns this timer off";
+
+    QString statusInHandler;
+    form.onResult = [&](const QString&, const WSReply&) { statusInHandler = status(); };
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
+    EXPECT_EQ(statusInHandler, QStringLiteral("Parsing server response..."));
+}
