@@ -4,6 +4,8 @@
 #include "frmAppMain.h"
 #include "frmFeedbacks.h"
 #include "frmSocialNetworkAccounts.h"
+#include "frmSplash.h"
+#include "frmStartup.h"
 
 void RegisterShellForms()
 {
@@ -11,4 +13,6 @@ void RegisterShellForms()
     pl::Forms::registerForm(QStringLiteral("frmFeedbacks"), [] { return new frmFeedbacks; });
     pl::Forms::registerForm(QStringLiteral("frmSocialNetworkAccounts"), [] { return new frmSocialNetworkAccounts; });
     pl::Forms::registerForm(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    pl::Forms::registerForm(QStringLiteral("frmSplash"), [] { return new frmSplash; });
+    pl::Forms::registerForm(QStringLiteral("frmStartup"), [] { return new frmStartup; });
 }

@@ -1,0 +1,143 @@
+#include "frmSplash.h"
+
+#include "frmAppMain.h"
+#include "ui_frmSplash.h"
+
+#include "platform/doevents.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+
+QPixmap SplashPicture(const QSize& size)
+{
+    QPixmap pixmap(size);
+    QPainter g(&pixmap);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
+    gradient.setColorAt(1, QColor(0x3b, 0x7d, 0xc4));
+    g.fillRect(pixmap.rect(), gradient);
+    g.setPen(Qt::white);
+    QFont font = g.font();
+    font.setPixelSize(56);
+    font.setBold(true);
+    g.setFont(font);
+    g.drawText(QRect(0, 40, size.width(), 90), Qt::AlignCenter, QStringLiteral("PELMOR"));
+    font.setPixelSize(16);
+    font.setBold(false);
+    g.setFont(font);
+    g.drawText(QRect(0, 130, size.width(), 30), Qt::AlignCenter, QStringLiteral("Press releases, articles and classified ads"));
+    return pixmap;
+}
+
+} // namespace
+
+frmSplash::frmSplash()
+    : pl::Form(QStringLiteral("frmSplash"), Kind::Dialog)
+{
+}
+
+frmSplash::~frmSplash()
+{
+    delete ui;
+}
+
+frmSplash& frmSplash::instance()
+{
+    return pl::Forms::get<frmSplash>(QStringLiteral("frmSplash"));
+}
+
+QWidget* frmSplash::CreateControls()
+{
+    auto* w = new QWidget;
+    ui = new Ui::frmSplash;
+    ui->setupUi(w);
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::FramelessWindowHint;
+    if (QWidget* owner = pl::Forms::mainWindow())
+        w->setParent(owner, flags);
+    else
+        w->setWindowFlags(flags);
+    w->setFixedSize(w->size());
+    ui->picSplash->setPixmap(SplashPicture(ui->picSplash->size()));
+    // A double-click on the picture is the window's own; one on the label is not.
+    ui->picSplash->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->Status->installEventFilter(this);
+
+    Starter = new QTimer(w);
+    Starter->setObjectName(QStringLiteral("Starter"));
+    Starter->setInterval(500);
+    connect(Starter, &QTimer::timeout, this, &frmSplash::Starter_Timer);
+    Starter->start();
+    return w;
+}
+
+void frmSplash::ControlsDestroyed()
+{
+    delete ui;
+    ui = nullptr;
+    Starter = nullptr;
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ui && event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui->Status)
+            return true;
+        if (watched == widget()) {
+            Form_DblClick();
+            return true;
+        }
+    }
+    return pl::Form::eventFilter(watched, event);
+}
+
+void frmSplash::Form_Load()
+{
+    mintStage = 1;
+}
+
+void frmSplash::Form_Activate()
+{
+    ui->Status->setText(QStringLiteral("Starting program..."));
+}
+
+void frmSplash::Starter_Timer()
+{
+    static const char* const kStages[] = {
+        "Starting program...",
+        "Allocating memory space...",
+        "Preparing file formats...",
+        "Checking network devices and internet connection...",
+        "Activating GI...",
+    };
+    if (mintStage >= 1 && mintStage <= 5) {
+        const QString text = QString::fromLatin1(kStages[mintStage - 1]);
+        ui->Status->setText(text);
+        if (mintStage == 1)
+            SetStatus(text);
+        QPointer<frmSplash> self(this);
+        pl::DoEvents();
+        // A double-click while the text was painted may have closed the splash.
+        if (!self || !IsLoaded())
+            return;
+        ++mintStage;
+    } else if (mintStage == 6) {
+        frmAppMain::instance().Splashed(true);
+        SetStatus(QStringLiteral("Ready"));
+        Unload();
+    }
+}
+
+void frmSplash::Form_DblClick()
+{
+    Starter->stop();
+    frmAppMain::instance().Splashed(true);
+    QPointer<frmSplash> self(this);
+    pl::DoEvents();
+    if (self)
+        Unload();
+}

@@ -1,0 +1,500 @@
+#include "frmStartup.h"
+
+#include "countries.h"
+#include "frmAppMain.h"
+#include "wsexchange.h"
+#include "ui_frmStartup.h"
+
+#include "platform/doevents.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+#include "services/modComboBox.h"
+#include "services/modForm.h"
+#include "services/modPelmor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// &HC0C0FF and &HFFFFFF.
+const QColor kFieldRefused(255, 192, 192);
+const QColor kFieldNormal(255, 255, 255);
+
+void SetBackColor(QWidget* box, const QColor& colour)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Button, colour);
+    box->setPalette(palette);
+}
+
+// Blanks removed at both ends; other white space stays, as the original's Trim did.
+QString TrimBlanks(const QString& text)
+{
+    int start = 0;
+    int end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void SelectFirst100(QLineEdit* box)
+{
+    box->setSelection(0, qMin(100, box->text().size()));
+}
+
+void Inform(const QString& text)
+{
+    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+}
+
+QPixmap Banner()
+{
+    QPixmap pixmap(560, 56);
+    pixmap.fill(QColor(0x1d, 0x3f, 0x72));
+    QPainter g(&pixmap);
+    g.setPen(Qt::white);
+    QFont font = g.font();
+    font.setPixelSize(30);
+    font.setBold(true);
+    g.setFont(font);
+    g.drawText(pixmap.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PELMOR"));
+    return pixmap;
+}
+
+WSSetup LoginSetup()
+{
+    WSSetup s;
+    s.script = QStringLiteral("ws-login.php");
+    s.startStatus = QStringLiteral("Signing in, please wait...");
+    s.progressText = QStringLiteral("Signing in, please wait... ");
+    s.timeoutStatus = QStringLiteral("Unable to sign in due to internet connection time out.");
+    s.limit = 20;
+    s.parserName = QStringLiteral("mGetLoginResponseData");
+    s.yieldAfterSend = true;
+    s.yieldOnTick = true;
+    s.yieldAfterTimerOff = true;
+    return s;
+}
+
+WSSetup RegisterSetup()
+{
+    WSSetup s;
+    s.script = QStringLiteral("ws-register.php");
+    s.startStatus = QStringLiteral("Signing up, please wait...");
+    s.progressText = QStringLiteral("Signing up, please wait... ");
+    s.timeoutStatus = QStringLiteral("Unable to sign up due to internet connection time out.");
+    s.limit = 20;
+    s.parserName = QStringLiteral("mGetRegisterResponseData");
+    s.yieldAfterTimerOff = true;
+    return s;
+}
+
+} // namespace
+
+frmStartup::frmStartup()
+    : pl::Form(QStringLiteral("frmStartup"), Kind::MdiChild)
+{
+    setBorderless(true);
+    setDiscardOnUnload(true);
+}
+
+frmStartup::~frmStartup()
+{
+    delete ui;
+}
+
+frmStartup& frmStartup::instance()
+{
+    return pl::Forms::get<frmStartup>(QStringLiteral("frmStartup"));
+}
+
+QWidget* frmStartup::CreateControls()
+{
+    auto* w = new QWidget;
+    ui = new Ui::frmStartup;
+    ui->setupUi(w);
+    ui->Picture1->setPixmap(Banner());
+    ui->cmdExit->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->cboCountry->addItems(CountryList());
+    ui->cboCountry->setCurrentIndex(-1);
+
+    tmrLoginTimeout = new QTimer(w);
+    tmrLoginTimeout->setObjectName(QStringLiteral("tmrLoginTimeout"));
+    tmrLoginTimeout->setInterval(1000);
+    tmrRegisterTimeout = new QTimer(w);
+    tmrRegisterTimeout->setObjectName(QStringLiteral("tmrRegisterTimeout"));
+    tmrRegisterTimeout->setInterval(1000);
+
+    // Both exchanges count on the window's one counter.
+    wbWSLogin = new WSExchange(*this, LoginSetup(), tmrLoginTimeout, &mintTimeoutCounter, w);
+    wbWSLogin->setObjectName(QStringLiteral("wbWSLogin"));
+    wbWSLogin->setViews(ui->URLString2, ui->wbWSLoginPage);
+    wbWSRegister = new WSExchange(*this, RegisterSetup(), tmrRegisterTimeout, &mintTimeoutCounter, w);
+    wbWSRegister->setObjectName(QStringLiteral("wbWSRegister"));
+    wbWSRegister->setViews(ui->URLString, ui->wbWSRegisterPage);
+
+    connect(ui->cmdSignin, &QPushButton::clicked, this, &frmStartup::cmdSignin_Click);
+    connect(ui->cmdSignup, &QPushButton::clicked, this, &frmStartup::cmdSignup_Click);
+    connect(ui->cmdWorkOffline, &QPushButton::clicked, this, &frmStartup::cmdWorkOffline_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &frmStartup::cmdExit_Click);
+    connect(wbWSLogin, &WSExchange::NavigateComplete2, this, &frmStartup::wbWSLogin_NavigateComplete2);
+    connect(wbWSRegister, &WSExchange::NavigateComplete2, this, &frmStartup::wbWSRegister_NavigateComplete2);
+    connect(tmrLoginTimeout, &QTimer::timeout, this, &frmStartup::tmrLoginTimeout_Timer);
+    connect(tmrRegisterTimeout, &QTimer::timeout, this, &frmStartup::tmrRegisterTimeout_Timer);
+
+    // Typing into a coloured box makes it white again.
+    for (QLineEdit* box : {ui->txtEmail, ui->txtPassword, ui->txtFirstName, ui->txtLastName, ui->txtUserEmail,
+                           ui->txtUserPassword}) {
+        connect(box, &QLineEdit::textChanged, this, [box] { SetBackColor(box, kFieldNormal); });
+        box->installEventFilter(this);
+    }
+    connect(ui->cboCountry, &QComboBox::currentIndexChanged, this,
+            [this] { SetBackColor(ui->cboCountry, kFieldNormal); });
+    ui->cboCountry->installEventFilter(this);
+    ui->frmSignIn->installEventFilter(this);
+    ui->frmSignUp->installEventFilter(this);
+
+    w->setMouseTracking(true);
+    for (QLabel* label : {ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4, ui->PressRelease5}) {
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+    }
+    return w;
+}
+
+void frmStartup::ControlsDestroyed()
+{
+    delete ui;
+    ui = nullptr;
+    tmrLoginTimeout = tmrRegisterTimeout = nullptr;
+    wbWSLogin = wbWSRegister = nullptr;
+}
+
+bool frmStartup::enterPressed(QObject* watched)
+{
+    if (watched == ui->txtEmail) {
+        ui->txtPassword->setFocus();
+    } else if (watched == ui->txtPassword) {
+        ui->cmdSignin->setFocus();
+        cmdSignin_Click();
+    } else if (watched == ui->txtFirstName) {
+        ui->txtLastName->setFocus();
+    } else if (watched == ui->txtLastName) {
+        ui->cboCountry->setFocus();
+    } else if (watched == ui->cboCountry) {
+        ui->txtUserEmail->setFocus();
+    } else if (watched == ui->txtUserEmail) {
+        ui->txtUserPassword->setFocus();
+    } else if (watched == ui->txtUserPassword) {
+        ui->cmdSignup->setFocus();
+        cmdSignup_Click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmStartup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!ui)
+        return pl::Form::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched))
+            return true;
+        break;
+    }
+    case QEvent::FocusIn:
+        // After the box's own focus handling, which may select all of it.
+        if (watched == ui->txtEmail)
+            QTimer::singleShot(0, this, [this] { if (ui) txtEmail_GotFocus(); });
+        else if (watched == ui->txtPassword)
+            QTimer::singleShot(0, this, [this] { if (ui) txtPassword_GotFocus(); });
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == ui->frmSignIn) {
+            frmSignIn_DblClick();
+            return true;
+        }
+        if (watched == ui->frmSignUp) {
+            frmSignUp_DblClick();
+            return true;
+        }
+        break;
+    case QEvent::MouseMove: {
+        const QList<QLabel*> labels{ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4,
+                                    ui->PressRelease5};
+        const int index = labels.indexOf(qobject_cast<QLabel*>(watched));
+        if (index >= 0)
+            PressRelease_MouseMove(index + 1);
+        else if (watched == widget())
+            Form_MouseMove();
+        break;
+    }
+    default:
+        break;
+    }
+    return pl::Form::eventFilter(watched, event);
+}
+
+void frmStartup::Form_Load()
+{
+    SetComboDropWidth(ui->cboCountry);
+}
+
+void frmStartup::Form_Activate()
+{
+    CenterForm(*this);
+    frmAppMain& main = frmAppMain::instance();
+    for (QAction* item : {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(),
+                          main.mnuFeedback()})
+        item->setEnabled(false);
+    ui->txtEmail->setText(gstrUserName == QLatin1String("Pelmor") ? QString() : gstrUserName);
+}
+
+void frmStartup::refuse(QWidget* box, const QString& message)
+{
+    SetBackColor(box, kFieldRefused);
+    Inform(message);
+    if (ui)
+        box->setFocus();
+}
+
+void frmStartup::cmdSignin_Click()
+{
+    if (TrimBlanks(ui->txtEmail->text()).isEmpty()) {
+        refuse(ui->txtEmail, QStringLiteral("The field Email is required, please fill it up."));
+        return;
+    }
+    if (TrimBlanks(ui->txtPassword->text()).isEmpty()) {
+        refuse(ui->txtPassword, QStringLiteral("The field Password is required, please fill it up."));
+        return;
+    }
+    wbWSLogin->Send({{QStringLiteral("username"), ui->txtEmail->text()},
+                     {QStringLiteral("password"), ui->txtPassword->text()},
+                     {QStringLiteral("now"), WSExchange::Now()}});
+}
+
+void frmStartup::cmdSignup_Click()
+{
+    if (ui->txtFirstName->text().isEmpty()) {
+        refuse(ui->txtFirstName, QStringLiteral("The field First Name is required, please fill it up."));
+        return;
+    }
+    if (ui->txtLastName->text().isEmpty()) {
+        refuse(ui->txtLastName, QStringLiteral("The field Last Name is required, please fill it up."));
+        return;
+    }
+    if (ui->cboCountry->currentIndex() == -1) {
+        refuse(ui->cboCountry, QStringLiteral("The field Country is required, please select in the list."));
+        return;
+    }
+    if (ui->txtUserEmail->text().isEmpty()) {
+        refuse(ui->txtUserEmail, QStringLiteral("The field Email is required, please fill it up."));
+        return;
+    }
+    if (!ui->txtUserEmail->text().contains(QLatin1Char('@'))) {
+        refuse(ui->txtUserEmail, QStringLiteral("Invalid email address, please check."));
+        if (ui)
+            SelectFirst100(ui->txtUserEmail);
+        return;
+    }
+    if (ui->txtUserPassword->text().isEmpty()) {
+        refuse(ui->txtUserPassword, QStringLiteral("The field Password is required, please fill it up."));
+        return;
+    }
+    wbWSRegister->Send({{QStringLiteral("fname"), ui->txtFirstName->text()},
+                        {QStringLiteral("lname"), ui->txtLastName->text()},
+                        {QStringLiteral("country"), ui->cboCountry->currentText()},
+                        {QStringLiteral("email"), ui->txtUserEmail->text()},
+                        {QStringLiteral("password"), ui->txtUserPassword->text()},
+                        {QStringLiteral("now"), WSExchange::Now()}});
+}
+
+void frmStartup::wbWSLogin_NavigateComplete2()
+{
+    mGetLoginResponseData();
+}
+
+void frmStartup::wbWSRegister_NavigateComplete2()
+{
+    mGetRegisterResponseData();
+}
+
+void frmStartup::tmrLoginTimeout_Timer()
+{
+    wbWSLogin->Tick();
+}
+
+void frmStartup::tmrRegisterTimeout_Timer()
+{
+    wbWSRegister->Tick();
+}
+
+void frmStartup::mGetLoginResponseData()
+{
+    wbWSLogin->ParseReply([this](const QString& code, const WSReply& reply) {
+        if (code == QLatin1String("1")) {
+            // The whole profile is read before anything of the sign-in state changes: a reply
+            // that lacks part of it leaves the member as they were.
+            QStringList profile;
+            for (const char* tag : {"memid", "fname", "lname", "country", "position", "company", "aboutus", "logo",
+                                    "website", "contactno"})
+                profile << reply.Node(QString::fromLatin1(tag));
+            SetStatus(QStringLiteral("Signing in successfully."));
+            gboolLoggedIn = true;
+            gstrUserName = ui->txtEmail->text();
+            gstrMemberID = profile.at(0);
+            gstrFirstName = profile.at(1);
+            gvarLastName = profile.at(2);
+            gstrCountry = profile.at(3);
+            gstrPosition = profile.at(4);
+            gstrCompany = profile.at(5);
+            gstrAboutUs = profile.at(6);
+            gstrLogoFileName = profile.at(7);
+            gstrWebsite = profile.at(8);
+            gstrContactNumber = profile.at(9);
+            frmAppMain::instance().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+            if (gstrAboutUs.isEmpty()) {
+                if (pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation"))) {
+                    account->Load();
+                    if (auto* heading = account->widget()->findChild<QLabel*>(QStringLiteral("Heading")))
+                        heading->setText(QStringLiteral("Setup Account Information"));
+                    account->Show();
+                }
+            }
+            QPointer<frmStartup> self(this);
+            Hide();
+            pl::DoEvents();
+            if (self && IsLoaded())
+                Unload();
+        } else if (code == QLatin1String("2")) {
+            SetStatus(QStringLiteral("Invalid email."));
+            Inform(QStringLiteral("The email address you entered is invalid, please check."));
+            if (!ui)
+                return;
+            ui->txtEmail->setFocus();
+            SelectFirst100(ui->txtEmail);
+            gboolLoggedIn = false;
+        } else if (code == QLatin1String("3")) {
+            SetStatus(QStringLiteral("Incorrect password."));
+            Inform(QStringLiteral("The password you entered is incorrect, please try again."));
+            if (!ui)
+                return;
+            ui->txtPassword->setFocus();
+            SelectFirst100(ui->txtPassword);
+            gboolLoggedIn = false;
+        }
+    });
+}
+
+void frmStartup::mGetRegisterResponseData()
+{
+    wbWSRegister->ParseReply([this](const QString& code, const WSReply&) {
+        if (code == QLatin1String("1")) {
+            SetStatus(QStringLiteral("Signing up successfully."));
+            ui->txtEmail->setText(ui->txtUserEmail->text());
+            ui->txtPassword->clear();
+            ui->txtPassword->setFocus();
+            ui->txtFirstName->clear();
+            ui->txtLastName->clear();
+            ui->cboCountry->setCurrentIndex(-1);
+            ui->txtUserEmail->clear();
+            ui->txtUserPassword->clear();
+            Inform(QStringLiteral("Thank you for using Pelmor."));
+        } else if (code == QLatin1String("2")) {
+            SetStatus(QStringLiteral("Email is already in use. "));
+            Inform(QStringLiteral("Email is already in use."));
+        } else {
+            SetStatus(QStringLiteral("Unknown error occured. "));
+            Inform(QStringLiteral("An unknown error has occured."));
+        }
+    });
+}
+
+void frmStartup::cmdWorkOffline_Click()
+{
+    QPointer<frmStartup> self(this);
+    Hide();
+    pl::DoEvents();
+    if (!self || !IsLoaded())
+        return;
+    SetStatus(QStringLiteral("Working offline"));
+    frmAppMain& main = frmAppMain::instance();
+    for (QAction* item : {main.mnuAccountInfo(), main.mnuSNA(), main.mnuChangePassword()})
+        item->setEnabled(true);
+    Unload();
+}
+
+void frmStartup::cmdExit_Click()
+{
+    mboolExiting = true;
+    SetStatus(QStringLiteral("Teminating program..."));
+    Hide();
+    pl::DoEvents();
+    frmAppMain::instance().Unload();
+}
+
+void frmStartup::Form_Unload()
+{
+    if (mboolExiting)
+        return;
+    // The hand-over: the main window is ready for work.
+    frmAppMain& main = frmAppMain::instance();
+    main.setPicMenuWidth(static_cast<double>(qRound64(main.Width()) / 5));
+    QTreeWidget* tree = main.tvMenu();
+    tree->resize(pl::pixelsX(main.picMenuWidth()), pl::pixelsY(pl::twipsY(main.picMenu()->height()) - 150));
+    tree->setVisible(true);
+    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+        item->setEnabled(true);
+    main.mLoadMenus();
+}
+
+void frmStartup::txtEmail_GotFocus()
+{
+    SelectFirst100(ui->txtEmail);
+}
+
+void frmStartup::txtPassword_GotFocus()
+{
+    SelectFirst100(ui->txtPassword);
+}
+
+void frmStartup::frmSignIn_DblClick()
+{
+    ui->frmLogin->setHidden(!ui->frmLogin->isHidden());
+    frame()->adjustSize();
+}
+
+void frmStartup::frmSignUp_DblClick()
+{
+    ui->frmRegister->setHidden(!ui->frmRegister->isHidden());
+    frame()->adjustSize();
+}
+
+void frmStartup::PressRelease_MouseMove(int index)
+{
+    const QList<QLabel*> labels{ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4,
+                                ui->PressRelease5};
+    for (int i = 0; i < labels.size(); ++i) {
+        QFont font = labels[i]->font();
+        font.setBold(i + 1 == index);
+        labels[i]->setFont(font);
+    }
+}
+
+void frmStartup::Form_MouseMove()
+{
+    PressRelease_MouseMove(0);
+}
