@@ -1,0 +1,640 @@
+#include "shell/countries.h"
+#include "shell/frmAppMain.h"
+#include "shell/frmStartup.h"
+#include "shell/serviceaddress.h"
+#include "shell/wsexchange.h"
+
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+#include "services/modPelmor.h"
+#include "support/apptest.h"
+#include "support/httpserver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor kRefused(255, 192, 192);
+const QColor kWhite(255, 255, 255);
+const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+const QByteArray kProfile = "<memid>M42</memid><fname>Ann</fname><lname>Lee</lname><country>Chad</country>"
+                            "<position>Editor</position><company>Acme &amp; Co</company><aboutus>We write.</aboutus>"
+                            "<logo>logo.jpg</logo><website>http://acme.example</website><contactno>555-1</contactno>";
+
+// Stands in for the account window: the sign-in heads it and shows it.
+class AccountStub : public pl::Form {
+public:
+    AccountStub()
+        : pl::Form(QStringLiteral("frmAccountInformation"), Kind::MdiChild)
+    {
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        auto* heading = new QLabel(QStringLiteral("Account Information"), w);
+        heading->setObjectName(QStringLiteral("Heading"));
+        return w;
+    }
+    void ControlsDestroyed() override {}
+};
+
+class StartWindow : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+        if (!pl::Forms::isRegistered(QStringLiteral("frmAccountInformation")))
+            pl::Forms::registerForm(QStringLiteral("frmAccountInformation"), [] { return new AccountStub; });
+        frmAppMain& main = frmAppMain::instance();
+        main.Splashed(true);
+        main.Show();
+        main.widget()->resize(1000, 700);
+        QApplication::setActiveWindow(main.widget());
+        frmStartup::instance().Show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+
+    static frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
+    static bool startupLoaded() { return startup() && startup()->IsLoaded(); }
+    template <class T>
+    static T* ctl(const char* name)
+    {
+        return startup()->widget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
+    static QColor back(QWidget* box) { return box->palette().color(QPalette::Base); }
+    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
+    static QStringList prompts()
+    {
+        QStringList result;
+        for (const auto& box : pl::MessageBoxSeam::shown())
+            result << box.prompt;
+        return result;
+    }
+    // Waits until the exchange's answer has come back and been handled.
+    static void settleExchange(const char* name)
+    {
+        QPointer<WSExchange> exchange = startup()->widget()->findChild<WSExchange*>(QString::fromLatin1(name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exchange || !exchange->Busy(); }, 5000));
+        Settle();
+    }
+    static QString wire(const QString& value) { return EncodeQueryValue(value); }
+    // The request line up to its "now" value, which the test cannot know to the second.
+    QString sentWithoutNow(int index) const
+    {
+        const QString line = server.requestLines().value(index);
+        return line.left(line.indexOf(QLatin1String("&now=")));
+    }
+
+    void fillSignUp(const QString& first, const QString& last, int country, const QString& email,
+                    const QString& password)
+    {
+        edit("txtFirstName")->setText(first);
+        edit("txtLastName")->setText(last);
+        ctl<QComboBox>("cboCountry")->setCurrentIndex(country);
+        edit("txtUserEmail")->setText(email);
+        edit("txtUserPassword")->setText(password);
+    }
+
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(StartWindow, ShowsAsABorderlessChildThatDisablesTheMenusAndFillsTheEmail)
+{
+    frmAppMain& main = frmAppMain::instance();
+    ASSERT_TRUE(startupLoaded());
+    EXPECT_TRUE(startup()->Visible());
+    EXPECT_TRUE(startup()->frame()->windowFlags() & Qt::FramelessWindowHint);
+    for (QAction* item : {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(),
+                          main.mnuFeedback()})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_TRUE(main.mnuExit()->isEnabled());
+    EXPECT_TRUE(main.mnuAbout()->isEnabled());
+
+    auto* country = ctl<QComboBox>("cboCountry");
+    EXPECT_EQ(country->count(), 240);
+    EXPECT_EQ(country->currentIndex(), -1);
+    EXPECT_EQ(country->itemText(1), QStringLiteral("Aringland Islands"));
+    EXPECT_EQ(country->itemText(239), QStringLiteral("Zimbabwe"));
+    EXPECT_FALSE(ctl<QGroupBox>("frmLogin")->isVisible());
+    EXPECT_FALSE(ctl<QGroupBox>("frmRegister")->isVisible());
+    EXPECT_TRUE(edit("txtPassword")->echoMode() == QLineEdit::Password);
+
+    // Each activation puts the last user name into the e-mail box, except the product word.
+    struct Case {
+        const char* userName;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Pelmor", ""}, Case{"PELMOR", "PELMOR"}, Case{" a@b.c ", " a@b.c "}}) {
+        gstrUserName = QString::fromLatin1(c.userName);
+        edit("txtEmail")->setText(QStringLiteral("typed"));
+        pl::Forms::find(QStringLiteral("frmAppMain"))->ZOrder();
+        startup()->Hide();
+        startup()->Show();
+        EXPECT_EQ(edit("txtEmail")->text(), QString::fromLatin1(c.shown)) << c.userName;
+    }
+}
+
+TEST_F(StartWindow, SignInChecksTrimmedFieldsAndSendsNothingOnAFailure)
+{
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* box;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "pw", "txtEmail", "The field Email is required, please fill it up."},
+        {"   ", "pw", "txtEmail", "The field Email is required, please fill it up."},
+        {"a@b.c", "", "txtPassword", "The field Password is required, please fill it up."},
+        {"a@b.c", "  ", "txtPassword", "The field Password is required, please fill it up."},
+    };
+    for (const Case& c : cases) {
+        startup()->Hide();
+        startup()->Show();
+        pl::MessageBoxSeam::clear();
+        edit("txtEmail")->setText(QString::fromLatin1(c.email));
+        edit("txtPassword")->setText(QString::fromLatin1(c.password));
+        startup()->cmdSignin_Click();
+        ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << c.email;
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().prompt, QString::fromLatin1(c.message));
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, QStringLiteral("PELMOR Version 1.0"));
+        EXPECT_EQ(back(edit(c.box)), kRefused) << c.box;
+        EXPECT_EQ(QApplication::focusWidget(), edit(c.box)) << c.box;
+    }
+    Settle();
+    EXPECT_TRUE(server.requestLines().isEmpty());
+    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+
+    // Typing into a coloured box makes that box white; the other stays coloured.
+    startup()->Hide();
+    startup()->Show();
+    edit("txtEmail")->clear();
+    edit("txtPassword")->clear();
+    startup()->cmdSignin_Click();
+    edit("txtEmail")->setText(QStringLiteral("x@y.z"));
+    startup()->cmdSignin_Click();
+    EXPECT_EQ(back(edit("txtPassword")), kRefused);
+    QTest::keyClick(edit("txtEmail"), Qt::Key_A);
+    EXPECT_EQ(back(edit("txtEmail")), kWhite);
+    EXPECT_EQ(back(edit("txtPassword")), kRefused);
+}
+
+TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
+{
+    frmAppMain& main = frmAppMain::instance();
+    gstrMemberID = QStringLiteral("None");
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
+    edit("txtEmail")->setText(QStringLiteral(" ann@x.org "));
+    edit("txtPassword")->setText(QStringLiteral("p&q=r#s+t"));
+    startup()->cmdSignin_Click();
+    const QString url = ctl<QPlainTextEdit>("URLString2")->toPlainText();
+    EXPECT_TRUE(url.startsWith(server.baseUrl() + QStringLiteral("ws-login.php?username=%20ann%40x.org%20"
+                                                                 "&password=p%26q%3Dr%23s%2Bt&now=")))
+        << url.toStdString();
+    settleExchange("wbWSLogin");
+
+    ASSERT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(sentWithoutNow(0), QStringLiteral("GET /ws-login.php?username=%20ann%40x.org%20&password=p%26q%3Dr%23s%2Bt"));
+    EXPECT_TRUE(server.requestLines().first().endsWith(QStringLiteral(" HTTP/1.1")));
+
+    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_EQ(gstrUserName, QStringLiteral(" ann@x.org "));
+    EXPECT_EQ(gstrMemberID, QStringLiteral("M42"));
+    EXPECT_EQ(gstrFirstName, QStringLiteral("Ann"));
+    EXPECT_EQ(gvarLastName.toString(), QStringLiteral("Lee"));
+    EXPECT_EQ(gstrCountry, QStringLiteral("Chad"));
+    EXPECT_EQ(gstrPosition, QStringLiteral("Editor"));
+    EXPECT_EQ(gstrCompany, QStringLiteral("Acme & Co"));
+    EXPECT_EQ(gstrAboutUs, QStringLiteral("We write."));
+    EXPECT_EQ(gstrLogoFileName, QStringLiteral("logo.jpg"));
+    EXPECT_EQ(gstrWebsite, QStringLiteral("http://acme.example"));
+    EXPECT_EQ(gstrContactNumber, QStringLiteral("555-1"));
+    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_EQ(status(), QStringLiteral("Signing in successfully."));
+    EXPECT_TRUE(prompts().isEmpty());
+
+    // The window is gone with its instance, and the main window is handed over.
+    EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
+    EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance(QStringLiteral("frmAccountInformation"))))
+        << "a profile with an about-us text opens no account window";
+    EXPECT_DOUBLE_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
+    EXPECT_GT(main.picMenuWidth(), 0);
+    EXPECT_EQ(main.tvMenu()->width(), pl::pixelsX(main.picMenuWidth()));
+    EXPECT_EQ(main.tvMenu()->height(), std::max(0, pl::pixelsY(pl::twipsY(main.picMenu()->height()) - 150)));
+    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral(" ann@x.org "));
+    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
+}
+
+TEST_F(StartWindow, ASignInWithoutAboutUsOpensTheAccountWindowForSetup)
+{
+    QByteArray profile = kProfile;
+    profile.replace("<aboutus>We write.</aboutus>", "<aboutus></aboutus>");
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + profile));
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    settleExchange("wbWSLogin");
+    pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation"));
+    ASSERT_TRUE(IsFormLoaded(*account));
+    EXPECT_TRUE(account->Visible());
+    EXPECT_EQ(account->widget()->findChild<QLabel*>(QStringLiteral("Heading"))->text(),
+              QStringLiteral("Setup Account Information"));
+    EXPECT_TRUE(gboolLoggedIn);
+}
+
+TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
+{
+    QByteArray profile = kProfile;
+    profile.replace("<website>http://acme.example</website>", "");
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + profile));
+    gstrMemberID = QStringLiteral("None");
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    settleExchange("wbWSLogin");
+
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                                    "mGetLoginResponseData")});
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_TRUE(gstrUserName.isEmpty());
+    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
+    EXPECT_TRUE(gstrFirstName.isEmpty());
+    EXPECT_EQ(frmAppMain::instance().lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_NE(status(), QStringLiteral("Signing in successfully."));
+    EXPECT_TRUE(startupLoaded());
+    EXPECT_TRUE(startup()->Visible());
+    EXPECT_DOUBLE_EQ(frmAppMain::instance().picMenuWidth(), 0) << "no hand-over";
+    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+}
+
+TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
+{
+    struct Case {
+        const char* code;
+        const char* status;
+        const char* message;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"2", "Invalid email.", "The email address you entered is invalid, please check.", "txtEmail"},
+        {"3", "Incorrect password.", "The password you entered is incorrect, please try again.", "txtPassword"},
+    };
+    const QString longText(150, QLatin1Char('e'));
+    for (const Case& c : cases) {
+        pl::MessageBoxSeam::clear();
+        gboolLoggedIn = true;
+        frmAppMain::instance().mLoadMenus();
+        server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
+        edit("txtEmail")->setText(longText);
+        edit("txtPassword")->setText(longText);
+        startup()->cmdSignin_Click();
+        settleExchange("wbWSLogin");
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(status(), QString::fromLatin1(c.status));
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_FALSE(gboolLoggedIn);
+        EXPECT_EQ(QApplication::focusWidget(), edit(c.box));
+        EXPECT_EQ(edit(c.box)->selectionStart(), 0);
+        EXPECT_EQ(edit(c.box)->selectedText().size(), 100);
+        EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+        EXPECT_TRUE(startupLoaded());
+        EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"))
+            << "the tree keeps its leaf until it is rebuilt";
+        auto* login = startup()->widget()->findChild<WSExchange*>(QStringLiteral("wbWSLogin"));
+        EXPECT_FALSE(login->LocationURL().contains(QLatin1String("ws-login.php"))) << "reset navigation";
+    }
+}
+
+TEST_F(StartWindow, AnUnnamedCodeDoesNothingAndTheFlagStays)
+{
+    gboolLoggedIn = true;
+    SetStatus(QStringLiteral("before"));
+    server.enqueue(TestHttpServer::reply("<resultset> 1</resultset>" + kProfile));
+    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    settleExchange("wbWSLogin");
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait..."));
+    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+    EXPECT_TRUE(startupLoaded());
+}
+
+TEST_F(StartWindow, SignInTimesOutAtTwentyAndALateOneStillSignsIn)
+{
+    server.enqueue(TestHttpServer::held());
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+    for (int i = 1; i <= 19; ++i) {
+        startup()->tmrLoginTimeout_Timer();
+        EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (%1)").arg(i));
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+    startup()->tmrLoginTimeout_Timer();
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+    EXPECT_EQ(status(), QStringLiteral("Unable to sign in due to internet connection time out."));
+    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+    EXPECT_TRUE(startup()->Visible());
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+    Settle();
+    EXPECT_FALSE(startupLoaded());
+    EXPECT_EQ(prompts().size(), 1);
+}
+
+TEST_F(StartWindow, AReplyThatIsNoXmlIsReportedAndTheTimeOutFollows)
+{
+    server.enqueue(TestHttpServer::reply("<resultset>1"));
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    settleExchange("wbWSLogin");
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                                    "mGetLoginResponseData")});
+    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait...")) << "the start window writes no error status";
+    EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+    for (int i = 1; i <= 20; ++i)
+        startup()->tmrLoginTimeout_Timer();
+    EXPECT_EQ(prompts().last(), kTimedOut);
+}
+
+TEST_F(StartWindow, EnterMovesThroughTheFieldsAndRunsTheGroupsButton)
+{
+    QWidget* window = startup()->widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    server.setDefaultAnswer(TestHttpServer::held());
+
+    edit("txtEmail")->setFocus();
+    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
+    QTest::keyClick(edit("txtEmail"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtPassword"));
+    // Enter in the password box runs the button, checks included.
+    QTest::keyClick(edit("txtPassword"), Qt::Key_Enter);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("The field Password is required, please fill it up.")});
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtPassword"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    QTest::keyClick(edit("txtPassword"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("cmdSignin"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(server.targets().first().startsWith(QStringLiteral("/ws-login.php?username=a%40b.c&password=pw&now=")));
+
+    pl::MessageBoxSeam::clear();
+    edit("txtFirstName")->setFocus();
+    QTest::keyClick(edit("txtFirstName"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtLastName"));
+    QTest::keyClick(edit("txtLastName"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QComboBox>("cboCountry"));
+    QTest::keyClick(ctl<QComboBox>("cboCountry"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtUserEmail"));
+    QTest::keyClick(edit("txtUserEmail"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtUserPassword"));
+    QTest::keyClick(edit("txtUserPassword"), Qt::Key_Return);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("The field First Name is required, please fill it up.")});
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtFirstName"));
+
+    // Entering the sign-in boxes selects their first 100 characters.
+    edit("txtEmail")->setText(QString(120, QLatin1Char('x')));
+    edit("txtEmail")->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(edit("txtEmail")->selectionStart(), 0);
+    EXPECT_EQ(edit("txtEmail")->selectedText().size(), 100);
+    edit("txtPassword")->setText(QStringLiteral("short"));
+    edit("txtPassword")->setFocus(Qt::OtherFocusReason);
+    Settle();
+    EXPECT_EQ(edit("txtPassword")->selectionStart(), 0);
+    EXPECT_EQ(edit("txtPassword")->selectionLength(), 5);
+}
+
+TEST_F(StartWindow, SignUpChecksTheFieldsInOrder)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        int country;
+        const char* email;
+        const char* password;
+        const char* box;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "L", 3, "a@b", "pw", "txtFirstName", "The field First Name is required, please fill it up."},
+        {"F", "", 3, "a@b", "pw", "txtLastName", "The field Last Name is required, please fill it up."},
+        {"F", "L", -1, "a@b", "pw", "cboCountry", "The field Country is required, please select in the list."},
+        {"F", "L", 3, "", "pw", "txtUserEmail", "The field Email is required, please fill it up."},
+        {"F", "L", 3, "ab.c", "pw", "txtUserEmail", "Invalid email address, please check."},
+        {"F", "L", 3, "a@b", "", "txtUserPassword", "The field Password is required, please fill it up."},
+    };
+    for (const Case& c : cases) {
+        pl::MessageBoxSeam::clear();
+        fillSignUp(QString::fromLatin1(c.first), QString::fromLatin1(c.last), c.country, QString::fromLatin1(c.email),
+                   QString::fromLatin1(c.password));
+        startup()->cmdSignup_Click();
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
+        QWidget* box = ctl<QWidget>(c.box);
+        EXPECT_EQ(back(box), kRefused);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        if (QString::fromLatin1(c.email) == QLatin1String("ab.c")) {
+            EXPECT_EQ(edit("txtUserEmail")->selectedText(), QStringLiteral("ab.c")) << "the invalid address is selected";
+        }
+    }
+    // A selection in the country box makes it white again.
+    ctl<QComboBox>("cboCountry")->setCurrentIndex(-1);
+    startup()->cmdSignup_Click();
+    EXPECT_EQ(back(ctl<QComboBox>("cboCountry")), kRefused);
+    ctl<QComboBox>("cboCountry")->setCurrentIndex(5);
+    EXPECT_EQ(back(ctl<QComboBox>("cboCountry")), kWhite);
+    Settle();
+    EXPECT_TRUE(server.requestLines().isEmpty());
+}
+
+TEST_F(StartWindow, SignUpSendsTheFieldsAsTheyStandAndClearsThemOnOne)
+{
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    fillSignUp(QStringLiteral("  Ann"), QStringLiteral("O'Lee"),
+               int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))), QStringLiteral("@"), QStringLiteral("p w&x"));
+    startup()->cmdSignup_Click();
+    EXPECT_EQ(status(), QStringLiteral("Signing up, please wait..."));
+    EXPECT_TRUE(ctl<QPlainTextEdit>("URLString")->toPlainText().startsWith(server.baseUrl() + "ws-register.php?"));
+    settleExchange("wbWSRegister");
+    ASSERT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(sentWithoutNow(0), QStringLiteral("GET /ws-register.php?fname=%20%20Ann&lname=O%27Lee&country=")
+                                     + wire(QStringLiteral("Lao People's Democratic Republic"))
+                                     + QStringLiteral("&email=%40&password=p%20w%26x"));
+
+    EXPECT_EQ(status(), QStringLiteral("Signing up successfully."));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Thank you for using Pelmor.")});
+    EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("@"));
+    EXPECT_TRUE(edit("txtPassword")->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), edit("txtPassword"));
+    for (const char* name : {"txtFirstName", "txtLastName", "txtUserEmail", "txtUserPassword"})
+        EXPECT_TRUE(edit(name)->text().isEmpty()) << name;
+    EXPECT_EQ(ctl<QComboBox>("cboCountry")->currentIndex(), -1);
+    EXPECT_FALSE(gboolLoggedIn);
+    // The timer is off: no time-out follows.
+    EXPECT_FALSE(ctl<QTimer>("tmrRegisterTimeout")->isActive());
+}
+
+TEST_F(StartWindow, SignUpRefusalsKeepTheFields)
+{
+    struct Case {
+        const char* code;
+        const char* status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2", "Email is already in use. ", "Email is already in use."},
+        {"4", "Unknown error occured. ", "An unknown error has occured."},
+        {" 1", "Unknown error occured. ", "An unknown error has occured."},
+    };
+    for (const Case& c : cases) {
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
+        fillSignUp(QStringLiteral("F"), QStringLiteral("L"), 0, QStringLiteral("f@l"), QStringLiteral("pw"));
+        startup()->cmdSignup_Click();
+        settleExchange("wbWSRegister");
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(status(), QString::fromLatin1(c.status));
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(edit("txtUserEmail")->text(), QStringLiteral("f@l"));
+        EXPECT_FALSE(ctl<QTimer>("tmrRegisterTimeout")->isActive());
+    }
+}
+
+TEST_F(StartWindow, SignUpTimesOutWithItsOwnTextsOnTheSharedCounter)
+{
+    server.setDefaultAnswer(TestHttpServer::held());
+    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    for (int i = 0; i < 5; ++i)
+        startup()->tmrLoginTimeout_Timer();
+    fillSignUp(QStringLiteral("F"), QStringLiteral("L"), 0, QStringLiteral("f@l"), QStringLiteral("pw"));
+    startup()->cmdSignup_Click();
+    // The sign-in's next tick counts on from the sign-up's start.
+    startup()->tmrLoginTimeout_Timer();
+    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (1)"));
+    for (int i = 2; i <= 19; ++i)
+        startup()->tmrRegisterTimeout_Timer();
+    EXPECT_EQ(status(), QStringLiteral("Signing up, please wait... (19)"));
+    startup()->tmrRegisterTimeout_Timer();
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_EQ(status(), QStringLiteral("Unable to sign up due to internet connection time out."));
+    EXPECT_FALSE(ctl<QTimer>("tmrRegisterTimeout")->isActive());
+    EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+    startup()->tmrLoginTimeout_Timer();
+    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (0)"));
+}
+
+TEST_F(StartWindow, WorkOfflineHandsOverWithoutSigningIn)
+{
+    frmAppMain& main = frmAppMain::instance();
+    startup()->cmdWorkOffline_Click();
+    Settle();
+    EXPECT_FALSE(startupLoaded());
+    EXPECT_EQ(status(), QStringLiteral("Working offline"));
+    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_GT(main.picMenuWidth(), 0);
+    EXPECT_TRUE(main.tvMenu()->isVisible());
+    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_FALSE(main.mnuClose()->isEnabled());
+    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
+    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
+    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+
+    // The next showing starts afresh.
+    frmStartup& again = frmStartup::instance();
+    again.Show();
+    EXPECT_TRUE(edit("txtFirstName")->text().isEmpty());
+    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
+}
+
+TEST_F(StartWindow, ClosingTheWindowEndsItsPendingExchange)
+{
+    server.setDefaultAnswer(TestHttpServer::held());
+    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    ASSERT_TRUE(server.waitForRequests(1));
+    startup()->cmdWorkOffline_Click();
+    server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
+    QTest::qWait(100);
+    Settle();
+    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_EQ(status(), QStringLiteral("Working offline"));
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(StartWindow, ExitEndsTheProgramWithoutHandOver)
+{
+    frmAppMain& main = frmAppMain::instance();
+    QString statusAtUnload;
+    QObject::connect(startup(), &pl::Form::unloaded, [&] { statusAtUnload = status(); });
+    bool mainUnloaded = false;
+    QObject::connect(&main, &pl::Form::unloaded, [&] { mainUnloaded = true; });
+    startup()->cmdExit_Click();
+    EXPECT_TRUE(mainUnloaded);
+    EXPECT_EQ(statusAtUnload, QStringLiteral("Teminating program..."));
+    EXPECT_FALSE(IsFormLoaded(main));
+    EXPECT_FALSE(main.mnuAccountInfo()->isEnabled()) << "no hand-over";
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(StartWindow, DoubleClickingAFrameTogglesItsHiddenFrame)
+{
+    server.enqueue(TestHttpServer::reply("<resultset>4</resultset>"));
+    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
+    edit("txtPassword")->setText(QStringLiteral("secret"));
+    startup()->cmdSignin_Click();
+    settleExchange("wbWSLogin");
+    auto* signIn = ctl<QGroupBox>("frmSignIn");
+    QTest::mouseDClick(signIn, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(ctl<QGroupBox>("frmLogin")->isVisible());
+    EXPECT_TRUE(ctl<QPlainTextEdit>("URLString2")->toPlainText().contains(QLatin1String("password=secret")));
+    EXPECT_EQ(ctl<QPlainTextEdit>("wbWSLoginPage")->toPlainText(), QStringLiteral("<resultset>4</resultset>"));
+    EXPECT_TRUE(ctl<QPlainTextEdit>("URLString2")->isReadOnly());
+    EXPECT_FALSE(ctl<QGroupBox>("frmRegister")->isVisible());
+    QTest::mouseDClick(signIn, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(ctl<QGroupBox>("frmLogin")->isVisible());
+
+    QTest::mouseDClick(ctl<QGroupBox>("frmSignUp"), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(ctl<QGroupBox>("frmRegister")->isVisible());
+}
