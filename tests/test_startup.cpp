@@ -1,5 +1,6 @@
 #include "shell/countries.h"
 #include "shell/frmAppMain.h"
+#include "shell/frmSplash.h"
 #include "shell/frmStartup.h"
 #include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
@@ -637,4 +638,97 @@ TEST_F(StartWindow, DoubleClickingAFrameTogglesItsHiddenFrame)
 
     QTest::mouseDClick(ctl<QGroupBox>("frmSignUp"), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(ctl<QGroupBox>("frmRegister")->isVisible());
+}
+
+namespace {
+class ProgramRun : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+    }
+    void TearDown() override
+    {
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+    static frmStartup& startup() { return frmStartup::instance(); }
+    static QLineEdit* edit(const char* name)
+    {
+        return startup().widget()->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    static void waitIdle(const char* exchange)
+    {
+        QPointer<WSExchange> wb = startup().widget()->findChild<WSExchange*>(QString::fromLatin1(exchange));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
+        Settle();
+    }
+    TestHttpServer server;
+};
+} // namespace
+
+TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
+{
+    frmAppMain& main = frmAppMain::instance();
+    main.Show();
+    auto* splash = static_cast<frmSplash*>(pl::Forms::find(QStringLiteral("frmSplash")));
+    ASSERT_NE(splash, nullptr);
+    for (int i = 0; i < 6; ++i)
+        splash->Starter_Timer();
+    Settle();
+    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
+    ASSERT_TRUE(startup().Visible());
+
+    // Sign up.
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    edit("txtFirstName")->setText(QStringLiteral("Ann"));
+    edit("txtLastName")->setText(QStringLiteral("Lee"));
+    startup().widget()->findChild<QComboBox*>(QStringLiteral("cboCountry"))->setCurrentIndex(0);
+    edit("txtUserEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtUserPassword")->setText(QStringLiteral("pw"));
+    startup().widget()->findChild<QPushButton*>(QStringLiteral("cmdSignup"))->click();
+    waitIdle("wbWSRegister");
+    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Signing up successfully."));
+    EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
+
+    // Sign in.
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup().widget()->findChild<QPushButton*>(QStringLiteral("cmdSignin"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+    Settle();
+    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_GT(main.picMenuWidth(), 0);
+    EXPECT_EQ(server.targets().value(1).section(QLatin1Char('&'), 0, 1),
+              QStringLiteral("/ws-login.php?username=ann%40x.org&password=pw"));
+
+    // Sign out from the tree, then in again: the e-mail box is empty for the product word.
+    main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+    EXPECT_FALSE(gboolLoggedIn);
+    ASSERT_TRUE(startup().Visible());
+    EXPECT_TRUE(edit("txtEmail")->text().isEmpty());
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup().cmdSignin_Click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+    Settle();
+    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
+
+    // Back to the start window by the status strip, then offline, then exit.
+    main.picStatus_DblClick();
+    ASSERT_TRUE(startup().Visible());
+    EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
+    startup().cmdWorkOffline_Click();
+    Settle();
+    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Working offline"));
+    EXPECT_TRUE(gboolLoggedIn) << "working offline changes nothing of the sign-in";
+    main.picStatus_DblClick();
+    startup().cmdExit_Click();
+    EXPECT_FALSE(IsFormLoaded(main));
+    EXPECT_EQ(server.requestLines().size(), 3);
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().size() == 1) << "only the sign-up's thanks";
 }
