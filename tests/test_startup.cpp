@@ -608,14 +608,22 @@ TEST_F(StartWindow, ExitEndsTheProgramWithoutHandOver)
 {
     frmAppMain& main = frmAppMain::instance();
     QString statusAtUnload;
-    QObject::connect(startup(), &pl::Form::unloaded, [&] { statusAtUnload = status(); });
+    bool menuAtUnload = true;
+    double panelAtUnload = -1;
     bool mainUnloaded = false;
-    QObject::connect(&main, &pl::Form::unloaded, [&] { mainUnloaded = true; });
+    QObject context; // ends the connections with the test
+    QObject::connect(startup(), &pl::Form::unloaded, &context, [&] {
+        statusAtUnload = status();
+        menuAtUnload = main.mnuAccountInfo()->isEnabled();
+        panelAtUnload = main.picMenuWidth();
+    });
+    QObject::connect(&main, &pl::Form::unloaded, &context, [&] { mainUnloaded = true; });
     startup()->cmdExit_Click();
     EXPECT_TRUE(mainUnloaded);
-    EXPECT_EQ(statusAtUnload, QStringLiteral("Teminating program..."));
     EXPECT_FALSE(IsFormLoaded(main));
-    EXPECT_FALSE(main.mnuAccountInfo()->isEnabled()) << "no hand-over";
+    EXPECT_EQ(statusAtUnload, QStringLiteral("Teminating program..."));
+    EXPECT_FALSE(menuAtUnload) << "no hand-over";
+    EXPECT_DOUBLE_EQ(panelAtUnload, 0);
     EXPECT_TRUE(prompts().isEmpty());
 }
 
