@@ -1,7 +1,10 @@
 #include "registereditors.h"
 
-#include "platform/form.h"
+#include "frmArticle.h"
+#include "frmPressRelease.h"
 
 void RegisterEditorForms()
 {
+    pl::Forms::registerForm(QStringLiteral("frmPressRelease"), [] { return new frmPressRelease; });
+    pl::Forms::registerForm(QStringLiteral("frmArticle"), [] { return new frmArticle; });
 }

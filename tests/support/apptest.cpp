@@ -1,6 +1,7 @@
 #include "apptest.h"
 
 #include "platform/apppath.h"
+#include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -41,6 +42,8 @@ void AppTest::SetUp()
     pl::reg::setReadOnlyForTesting(false);
     pl::MessageBoxSeam::enable();
     pl::MessageBoxSeam::clear();
+    pl::CommonDialogSeam::enable();
+    pl::CommonDialogSeam::clear();
     ResetSignInState();
 }
 
@@ -49,6 +52,7 @@ void AppTest::TearDown()
     pl::Forms::reset();
     Settle();
     pl::MessageBoxSeam::clear();
+    pl::CommonDialogSeam::clear();
     ResetSignInState();
 }
 

@@ -1,4 +1,5 @@
 #include "editors/registereditors.h"
+#include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "shell/pagebrowser.h"
@@ -16,9 +17,10 @@ int main(int argc, char** argv)
     PreparePageBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelmorTests"));
-    // No test ever waits on a real modal loop: boxes are answered by the seam, modal windows
-    // return at once.
+    // No test ever waits on a real modal loop: boxes and file dialogs are answered by their seams,
+    // modal windows return at once.
     pl::MessageBoxSeam::enable();
+    pl::CommonDialogSeam::enable();
     pl::Forms::setModalLoops(false);
     RegisterShellForms();
     RegisterEditorForms();

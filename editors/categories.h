@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The categories every editor offers, in their order.
+const QStringList& CategoryList();

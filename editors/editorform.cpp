@@ -1,0 +1,453 @@
+#include "editorform.h"
+
+#include "services/modComboBox.h"
+#include "services/modPelmor.h"
+#include "shell/frmAppMain.h"
+
+#include "platform/apppath.h"
+#include "platform/doevents.h"
+#include "platform/msgbox.h"
+#include "platform/picture.h"
+#include "platform/runtimeerror.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace {
+
+const QString kErrorStatus = QStringLiteral("Error occured!");
+const QString kImageFilter = QStringLiteral("Image File (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png");
+constexpr long kSaveFlags = pl::cdlOFNOverwritePrompt | pl::cdlOFNHideReadOnly | pl::cdlOFNExplorer;
+
+QString controlText(const QWidget* control)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return line->text();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
+        return text->toPlainText();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    return {};
+}
+
+void setControlText(QWidget* control, const QString& value)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setText(value);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        text->setPlainText(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setCurrentIndex(GetComboIndex(combo, value));
+}
+
+void clearControl(QWidget* control)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->clear();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        text->clear();
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setCurrentIndex(-1);
+    else if (auto* image = qobject_cast<QLabel*>(control))
+        pl::clearPicture(image);
+}
+
+// Only blanks count as empty: a text of line breaks is content.
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool hasContent(const QWidget* control)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex() != -1;
+    return !trimBlanks(controlText(control)).isEmpty();
+}
+
+// The main window's Close item follows the editor; nothing is touched once the main window is gone.
+void enableCloseItem(bool enabled)
+{
+    pl::Form* main = pl::Forms::find(QStringLiteral("frmAppMain"));
+    if (main && main->IsLoaded())
+        frmAppMain::instance().mnuClose()->setEnabled(enabled);
+}
+
+// A copy into Files replaces a file of that name in one step, never leaving half a picture.
+void copyIntoFiles(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        pl::raise(in.exists() ? pl::errPermissionDenied : pl::errFileNotFound);
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        pl::raise(pl::errPathFileAccess);
+}
+
+} // namespace
+
+EditorForm::EditorForm(const QString& name, EditorKind kind)
+    : pl::Form(name, Kind::MdiChild)
+    , m_kind(std::move(kind))
+{
+}
+
+void EditorForm::bindControls(const Controls& controls)
+{
+    c = controls;
+    Dialog = pl::CommonDialog();
+    connect(c.New, &QPushButton::clicked, this, &EditorForm::New_Click);
+    connect(c.Open, &QPushButton::clicked, this, &EditorForm::Open_Click);
+    connect(c.Save, &QPushButton::clicked, this, &EditorForm::Save_Click);
+    connect(c.Close, &QPushButton::clicked, this, &EditorForm::Close_Click);
+    connect(c.Upload, &QPushButton::clicked, this, &EditorForm::Upload_Click);
+    connect(c.OpenLogo, &QPushButton::clicked, this, &EditorForm::OpenLogo_Click);
+    connect(c.ClearLogo, &QPushButton::clicked, this, &EditorForm::ClearLogo_Click);
+}
+
+void EditorForm::ControlsDestroyed()
+{
+    c = Controls();
+}
+
+void EditorForm::FileToOpen(const QString& strFile)
+{
+    mstrFileToOpen = strFile;
+}
+
+void EditorForm::OpenFile()
+{
+    Open_Click();
+}
+
+void EditorForm::NewFile()
+{
+    New_Click();
+}
+
+void EditorForm::Form_Load()
+{
+    Move(75, 75);
+    SetComboDropWidth(c.Country);
+    if (!gstrMemberID.isEmpty())
+        mFillContactInformation();
+}
+
+void EditorForm::Form_Activate()
+{
+    SetStatus(m_kind.activateStatus);
+    enableCloseItem(true);
+    pl::DoEvents();
+}
+
+void EditorForm::Form_Unload()
+{
+    SetStatus(QStringLiteral("Ready"));
+    enableCloseItem(false);
+    pl::DoEvents();
+    // A window loaded afresh holds no document: its first Save asks for a name.
+    mstrFileToOpen.clear();
+    mstrMemberID.clear();
+}
+
+void EditorForm::New_Click()
+{
+    mstrFileToOpen.clear();
+    mstrMemberID = gstrMemberID;
+    for (QWidget* control : c.clearedByNew)
+        clearControl(control);
+    c.LogoSection->setEnabled(true);
+    if (gboolLoggedIn)
+        mFillContactInformation();
+    setCaption(m_kind.newCaption);
+    SetStatus(m_kind.newStatus);
+    c.Category->setFocus();
+}
+
+void EditorForm::Open_Click()
+{
+    try {
+        SetStatus(QStringLiteral("Opening file..."));
+        Dialog.InitDir = FilesFolder();
+        Dialog.DialogTitle = m_kind.openTitle;
+        Dialog.Filter = m_kind.filter;
+        Dialog.FilterIndex = 1;
+        Dialog.Flags = m_kind.openFlags;
+        Dialog.CancelError = true;
+        Dialog.ShowOpen();
+        mstrFileToOpen = GetFileName(Dialog.FileName, false);
+        mOpenFile();
+        pl::DoEvents();
+    } catch (const pl::RuntimeError& error) {
+        if (error.number() == pl::errCancel) {
+            SetStatus(QStringLiteral("Opening aborted"));
+            return;
+        }
+        SetStatus(kErrorStatus);
+        ShowErrorReport(error, QStringLiteral("Open_Click"));
+    }
+}
+
+void EditorForm::Save_Click()
+{
+    SetStatus(QStringLiteral("Saving file..."));
+    mSaveFile();
+}
+
+void EditorForm::Close_Click()
+{
+    Unload();
+}
+
+void EditorForm::OpenLogo_Click()
+{
+    mChoosePicture(c.LogoFileName, c.Logo, QStringLiteral("OpenLogo_Click"));
+}
+
+void EditorForm::ClearLogo_Click()
+{
+    mClearPicture(c.LogoFileName, c.Logo);
+}
+
+void EditorForm::Upload_Click()
+{
+    // The upload of the saved document is added separately.
+}
+
+void EditorForm::mFillContactInformation()
+{
+    // Each step stands alone: a failing one is skipped and the next runs.
+    c.AuthorName->setText(gstrFirstName + QLatin1Char(' ') + gvarLastName.toString());
+    c.Company->setText(gstrCompany);
+    c.Position->setText(gstrPosition);
+    c.ContactNumber->setText(gstrContactNumber);
+    c.Email->setText(gstrUserName);
+    c.Country->setCurrentIndex(GetComboIndex(c.Country, gstrCountry));
+    c.Website->setText(gstrWebsite);
+    if (c.AboutUs)
+        c.AboutUs->setPlainText(gstrAboutUs);
+    c.LogoFileName->setText(gstrLogoFileName);
+    try {
+        pl::setPicture(c.Logo, pl::LoadPicture(FilesFolder() + c.LogoFileName->text()));
+    } catch (const pl::RuntimeError&) {
+        // The logo keeps what it showed.
+    }
+}
+
+bool EditorForm::mboolHasContent() const
+{
+    for (const QWidget* control : c.contentTests)
+        if (hasContent(control))
+            return true;
+    return false;
+}
+
+void EditorForm::mShowPictureOf(const QLineEdit* nameBox, QLabel* imageBox)
+{
+    if (nameBox->text().isEmpty())
+        pl::clearPicture(imageBox);
+    else
+        pl::setPicture(imageBox, pl::LoadPicture(FilesFolder() + nameBox->text()));
+}
+
+void EditorForm::mOpenFile()
+{
+    // A picture missing from Files is passed over: the open goes on with its next step.
+    const auto resumeOnFileNotFound = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const pl::RuntimeError& error) {
+            if (error.number() != pl::errFileNotFound)
+                throw;
+            SetStatus(kErrorStatus);
+        }
+    };
+    try {
+        SetStatus(QStringLiteral("Parsing file..."));
+        mobjXMLDoc = pl::DOMDocument();
+        mobjXMLDoc.load(FilesFolder() + mstrFileToOpen);
+        if (mobjXMLDoc.documentElement().isNothing()) {
+            SetStatus(mstrFileToOpen + QStringLiteral(" is empty"));
+            pl::MsgBox(QStringLiteral("Document is empty."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+            return;
+        }
+        mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
+        if (m_kind.readsOwner)
+            mstrMemberID = mstrGetNodeValue(mobjXMLNode, QStringLiteral("memberid"), QStringLiteral("0"));
+        for (const QString& element : m_kind.openOrder) {
+            QWidget* control = c.elements.value(element);
+            setControlText(control, mstrGetNodeValue(mobjXMLNode, element, QStringLiteral("???")));
+            if (QLabel* imageBox = c.pictures.value(element)) {
+                const auto* nameBox = qobject_cast<const QLineEdit*>(control);
+                resumeOnFileNotFound([&] { mShowPictureOf(nameBox, imageBox); });
+            }
+        }
+        mOpenRest(resumeOnFileNotFound);
+        const QString shortName = GetFileName(mstrFileToOpen, true);
+        setCaption(m_kind.captionPrefix + shortName);
+        SetStatus(shortName + QStringLiteral(" opened"));
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        ShowErrorReport(error, QStringLiteral("mOpenFile"));
+    }
+}
+
+void EditorForm::mOpenRest(const std::function<void(const std::function<void()>&)>&)
+{
+    c.LogoSection->setEnabled(true);
+    for (int i = 0; i < c.links.size(); ++i) {
+        mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//wlinks") + QString::number(i + 1));
+        c.links.at(i).first->setText(mstrGetNodeValue(mobjXMLNode, QStringLiteral("word"), QStringLiteral("???")));
+        c.links.at(i).second->setText(mstrGetNodeValue(mobjXMLNode, QStringLiteral("link"), QStringLiteral("???")));
+    }
+}
+
+void EditorForm::mSaveFile()
+{
+    try {
+        if (mstrFileToOpen.isEmpty()) {
+            SetStatus(QStringLiteral("Saving file..."));
+            Dialog.FileName = FilesFolder() + c.Title->text() + m_kind.extension;
+            Dialog.InitDir = FilesFolder();
+            Dialog.DialogTitle = m_kind.saveTitle;
+            Dialog.Filter = m_kind.filter;
+            Dialog.FilterIndex = 1;
+            Dialog.Flags = kSaveFlags;
+            Dialog.CancelError = true;
+            Dialog.ShowSave();
+            mstrFileToOpen = GetFileName(Dialog.FileName, false);
+            if (mstrFileToOpen.isEmpty())
+                return;
+            pl::DoEvents();
+            // Closed meanwhile: the window's fields are gone, there is nothing to write.
+            if (!IsLoaded())
+                return;
+            mobjXMLDoc = pl::DOMDocument();
+            mobjXMLDoc.load(pl::AppPath() + QStringLiteral("/Templates/") + m_kind.templateName);
+            if (mobjXMLDoc.documentElement().isNothing()) {
+                SetStatus(QStringLiteral("Invalid template"));
+                pl::MsgBox(QStringLiteral("Invalid template."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+                return;
+            }
+        }
+        // A document that never loaded is not written over the file of its name.
+        if (mobjXMLDoc.documentElement().isNothing())
+            pl::raise(pl::errObjectNotSet);
+        mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
+        for (const QString& element : m_kind.saveOrder) {
+            const QString value = element == QLatin1String("memberid") ? mstrMemberID
+                                                                       : controlText(c.elements.value(element));
+            mSetNodeValue(mobjXMLNode, element, value, m_kind.cdataElements.contains(element));
+        }
+        mSaveRest();
+        mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);
+        const QString shortName = GetFileName(mstrFileToOpen, true);
+        setCaption(m_kind.captionPrefix + shortName);
+        SetStatus(shortName + QStringLiteral(" saved"));
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        if (error.number() == pl::errCancel)
+            return;
+        ShowErrorReport(error, QStringLiteral("mSaveFile"));
+    }
+}
+
+void EditorForm::mSaveRest()
+{
+    for (int i = 0; i < c.links.size(); ++i) {
+        mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//wlinks") + QString::number(i + 1));
+        mSetNodeValue(mobjXMLNode, QStringLiteral("word"), c.links.at(i).first->text(), false);
+        mSetNodeValue(mobjXMLNode, QStringLiteral("link"), c.links.at(i).second->text(), false);
+    }
+}
+
+void EditorForm::mUpdateFileOwnerTag()
+{
+    try {
+        mstrMemberID = gstrMemberID;
+        if (mobjXMLDoc.documentElement().isNothing())
+            pl::raise(pl::errObjectNotSet);
+        mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
+        mSetNodeValue(mobjXMLNode, QStringLiteral("memberid"), mstrMemberID, false);
+        mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        ShowErrorReport(error, QStringLiteral("mUpdateFileOwnerTag"));
+    }
+}
+
+QString EditorForm::mstrGetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strDefault)
+{
+    try {
+        const pl::DOMNode node = objParent.selectSingleNode(strName);
+        if (node.isNothing())
+            return strDefault;
+        return node.text();
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        ShowErrorReport(error, QStringLiteral("mstrGetNodeValue"));
+        return {};
+    }
+}
+
+void EditorForm::mSetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strValue,
+                               bool boolCDATA)
+{
+    try {
+        pl::DOMNode node = objParent.selectSingleNode(strName);
+        if (boolCDATA) {
+            const pl::DOMNode section = mobjXMLDoc.createCDATASection(strValue);
+            node.setText(QString());
+            node.appendChild(section);
+        } else {
+            node.setText(strValue);
+        }
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        ShowErrorReport(error, QStringLiteral("mSetNodeValue"));
+    }
+}
+
+void EditorForm::mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& strProcedure)
+{
+    try {
+        Dialog.InitDir = FilesFolder();
+        Dialog.DialogTitle = QStringLiteral("Open Image");
+        Dialog.Filter = kImageFilter;
+        Dialog.FilterIndex = 1;
+        Dialog.Flags = m_kind.pictureFlags;
+        Dialog.CancelError = true;
+        Dialog.ShowOpen();
+        const QString chosen = Dialog.FileName;
+        nameBox->setText(GetFileName(chosen, false));
+        pl::setPicture(imageBox, pl::LoadPicture(chosen));
+        if (chosen != FilesFolder() + GetFileName(chosen, false))
+            copyIntoFiles(chosen, FilesFolder() + nameBox->text());
+        pl::DoEvents();
+    } catch (const pl::RuntimeError& error) {
+        SetStatus(kErrorStatus);
+        if (error.number() == pl::errCancel)
+            return;
+        ShowErrorReport(error, strProcedure);
+    }
+}
+
+void EditorForm::mClearPicture(QLineEdit* nameBox, QLabel* imageBox)
+{
+    nameBox->clear();
+    pl::clearPicture(imageBox);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/commondialog.h"
+#include "platform/form.h"
+#include "platform/xmldom.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+// What tells one kind of document and its editor from the others.
+struct EditorKind {
+    QString activateStatus;  // written at every activation
+    QString newCaption;      // caption after New
+    QString newStatus;       // status of New
+    QString captionPrefix;   // caption after an open or a save, before the short name
+    QString extension;       // of the name the first save proposes
+    QString templateName;    // in Templates
+    QString openTitle;
+    QString filter;          // of the open and the save dialog
+    long openFlags = 0;
+    QString saveTitle;
+    long pictureFlags = 0;
+    bool readsOwner = true;  // whether the open takes the owner from memberid
+    QStringList openOrder;   // the item's elements in the order the open reads them
+    QStringList saveOrder;   // ... and the save writes them; "memberid" is the owner field
+    QStringList cdataElements;
+};
+
+// The skeleton of the document editors: the document in hand, its file in Files, the commands
+// of the header strip, the logo and the contact block. Each editor gives its kind and binds its
+// controls; the rest is shared.
+class EditorForm : public pl::Form {
+    Q_OBJECT
+
+public:
+    // Public members, reached by the tree menu by name.
+    void FileToOpen(const QString& strFile);
+    Q_INVOKABLE void OpenFile();
+    Q_INVOKABLE void NewFile();
+
+    // Handlers.
+    void New_Click();
+    void Open_Click();
+    void Save_Click();
+    void Close_Click();
+    void OpenLogo_Click();
+    void ClearLogo_Click();
+    void Upload_Click();
+
+    // The controls the skeleton works with, bound by the window's CreateControls.
+    struct Controls {
+        QComboBox* Category = nullptr;
+        QLineEdit* Title = nullptr;
+        QComboBox* Country = nullptr;
+        QLineEdit* AuthorName = nullptr;
+        QLineEdit* Position = nullptr;
+        QLineEdit* Company = nullptr;
+        QLineEdit* Email = nullptr;
+        QLineEdit* Website = nullptr;
+        QLineEdit* ContactNumber = nullptr;
+        QPlainTextEdit* AboutUs = nullptr; // press releases only
+        QLineEdit* LogoFileName = nullptr;
+        QLabel* Logo = nullptr;
+        QWidget* LogoSection = nullptr;
+        QPushButton* New = nullptr;
+        QPushButton* Open = nullptr;
+        QPushButton* Save = nullptr;
+        QPushButton* Upload = nullptr;
+        QPushButton* Close = nullptr;
+        QPushButton* OpenLogo = nullptr;
+        QPushButton* ClearLogo = nullptr;
+        // Word and link boxes of wlinks1, wlinks2, wlinks3 (none for a kind without links).
+        QList<QPair<QLineEdit*, QLineEdit*>> links;
+        // The item's elements and the control each is read into and written from.
+        QHash<QString, QWidget*> elements;
+        // Elements that name a picture in Files, with the image box showing it.
+        QHash<QString, QLabel*> pictures;
+        // What New empties, in its order; what the content test looks at, in its order.
+        QList<QWidget*> clearedByNew;
+        QList<QWidget*> contentTests;
+    };
+
+protected:
+    EditorForm(const QString& name, EditorKind kind);
+
+
+    // Binds the controls and connects the shared handlers; called by CreateControls.
+    void bindControls(const Controls& controls);
+    void ControlsDestroyed() override;
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload() override;
+
+    void mFillContactInformation();
+    bool mboolHasContent() const;
+    void mOpenFile();
+    void mSaveFile();
+    void mUpdateFileOwnerTag();
+    QString mstrGetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strDefault);
+    void mSetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strValue, bool boolCDATA);
+
+    // The open's steps after the item's elements, and the save's: the link pairs here.
+    virtual void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound);
+    virtual void mSaveRest();
+
+    // Shows the picture named in the box, or none when the name is empty.
+    void mShowPictureOf(const QLineEdit* nameBox, QLabel* imageBox);
+    // The logo and picture handlers: dialog, name, picture, copy into Files.
+    void mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& strProcedure);
+    void mClearPicture(QLineEdit* nameBox, QLabel* imageBox);
+
+    const EditorKind m_kind;
+    Controls c;
+    pl::CommonDialog Dialog;
+
+    QString mstrFileToOpen;
+    QString mstrMemberID;
+    pl::DOMDocument mobjXMLDoc;
+    pl::DOMNode mobjXMLNode;
+
+private:
+    friend struct EditorFormTest;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace pl {
+
+// Flags of the open and save dialogs, with the values of the original control.
+enum CommonDialogFlags : long {
+    cdlOFNReadOnly = 0x1,
+    cdlOFNOverwritePrompt = 0x2,
+    cdlOFNHideReadOnly = 0x4,
+    cdlOFNNoChangeDir = 0x8,
+    cdlOFNPathMustExist = 0x800,
+    cdlOFNFileMustExist = 0x1000,
+    cdlOFNExplorer = 0x80000,
+    cdlOFNLongNames = 0x200000,
+};
+
+// The open and save file dialogs of one window. The properties stay set between showings, so
+// FileName is shared by every dialog the window shows through it.
+class CommonDialog {
+public:
+    QString InitDir;
+    QString DialogTitle;
+    // "text|pattern|text|pattern", patterns separated by ";".
+    QString Filter;
+    int FilterIndex = 0;
+    long Flags = 0;
+    bool CancelError = false;
+    // The path chosen, or the name proposed before showing.
+    QString FileName;
+
+    // Both return once the member has chosen or cancelled. A Cancel raises error 32755 when
+    // CancelError is set, and otherwise leaves FileName as it was.
+    void ShowOpen();
+    void ShowSave();
+
+private:
+    void show(bool save);
+};
+
+// Qt's name filters for a filter in the original's form.
+QStringList QtNameFilters(const QString& filter);
+
+// Test seam: while enabled no dialog is shown; each showing is recorded and answered from the
+// queue of next answers (a path, or a cancel), or cancelled when the queue is empty.
+namespace CommonDialogSeam {
+
+struct Shown {
+    bool save;
+    QString initDir;
+    QString title;
+    QString filter;
+    int filterIndex;
+    long flags;
+    bool cancelError;
+    QString fileName; // the name proposed
+};
+
+void enable();
+void disable();
+bool isEnabled();
+void setNextPath(const QString& path);
+void setNextCancel();
+// Runs while the dialog is "open", before the answer is given.
+void setOnShow(std::function<void(const Shown&)> callback);
+const QList<Shown>& shown();
+// Answers still queued.
+int pending();
+void clear();
+
+} // namespace CommonDialogSeam
+
+} // namespace pl

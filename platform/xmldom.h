@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace pl {
+
+class DOMDocument;
+struct DOMState;
+
+// A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
+// alive. Reading or writing through Nothing raises error 91.
+class DOMNode {
+public:
+    DOMNode() = default;
+
+    bool isNothing() const;
+
+    // On an element, a bare name: its first child element of that name, or Nothing.
+    DOMNode selectSingleNode(const QString& name) const;
+    QString nodeName() const;
+    // The character data of the content, text and CDATA sections alike, joined in order.
+    QString text() const;
+    // Replaces the whole content by the text; "" leaves the element without content.
+    void setText(const QString& text);
+    // Adds the node as the last child of this element.
+    void appendChild(const DOMNode& child);
+
+private:
+    friend class DOMDocument;
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+// An XML document held in memory. Whatever a loaded file holds (declaration, comments,
+// processing instructions, attributes, order, white space) is written back by save.
+class DOMDocument {
+public:
+    DOMDocument();
+
+    // Parses the file. A missing, empty or not well-formed file leaves the document without a
+    // root element; nothing is raised. Returns whether it parsed.
+    bool load(const QString& path);
+    bool loadXML(const QString& xml);
+
+    DOMNode documentElement() const;
+    // "//name": the first element of that name in document order, or Nothing.
+    DOMNode selectSingleNode(const QString& path) const;
+    // A CDATA section holding the data, to be appended to an element of this document.
+    DOMNode createCDATASection(const QString& data) const;
+
+    // Writes the whole document into the file in one step: either the new file is in place or
+    // the old one is left whole. Raises a run-time error on failure.
+    void save(const QString& path) const;
+    // The document as it would be saved, in UTF-8.
+    QByteArray xml() const;
+
+private:
+    friend class DOMNode;
+    bool loadBytes(const QByteArray& data);
+    static DOMNode wrap(const std::shared_ptr<DOMState>& state, const pugi::xml_node& node);
+
+    std::shared_ptr<DOMState> m_state;
+};
+
+} // namespace pl

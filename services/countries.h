@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The program's one list of country names, in the order every country box shows them.
+const QStringList& CountryList();
