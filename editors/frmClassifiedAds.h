@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editorform.h"
+
+namespace Ui {
+class frmClassifiedAds;
+}
+
+// The classified-ads editor (.cad documents): the ad's price, currency, address and three
+// pictures; no link pairs, and the owner is never read from the file.
+class frmClassifiedAds : public EditorForm {
+    Q_OBJECT
+
+public:
+    frmClassifiedAds();
+    ~frmClassifiedAds() override;
+    static frmClassifiedAds& instance();
+
+    // Handlers.
+    void OpenPicture1_Click();
+    void OpenPicture2_Click();
+    void OpenPicture3_Click();
+    void ClearPicture1_Click();
+    void ClearPicture2_Click();
+    void ClearPicture3_Click();
+
+protected:
+    QWidget* CreateControls() override;
+    void ControlsDestroyed() override;
+    void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound) override;
+
+private:
+    Ui::frmClassifiedAds* ui = nullptr;
+};
