@@ -277,6 +277,7 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
         writeDocument(k, name, {{QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("memberid"), QStringLiteral("M1")}});
         EditorForm& f = open(k, filesPath(name));
         ASSERT_EQ(line(f, "Title")->text(), QStringLiteral("Kept"));
+        EXPECT_TRUE(ctl<QWidget>(f, "LogoSection")->isEnabled()) << "a completed open enables the logo frame";
         const QString caption = f.Caption();
 
         pl::CommonDialogSeam::setNextCancel();
