@@ -1,6 +1,6 @@
 #include "frmStartup.h"
 
-#include "countries.h"
+#include "services/countries.h"
 #include "frmAppMain.h"
 #include "wsexchange.h"
 #include "ui_frmStartup.h"

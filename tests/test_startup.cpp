@@ -1,4 +1,4 @@
-#include "shell/countries.h"
+#include "services/countries.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStartup.h"
