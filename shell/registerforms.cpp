@@ -2,6 +2,7 @@
 
 #include "frmAbout.h"
 #include "frmAppMain.h"
+#include "frmChangePassword.h"
 #include "frmFeedbacks.h"
 #include "frmSocialNetworkAccounts.h"
 #include "frmSplash.h"
@@ -10,6 +11,7 @@
 void RegisterShellForms()
 {
     pl::Forms::registerForm(QStringLiteral("frmAppMain"), [] { return new frmAppMain; });
+    pl::Forms::registerForm(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
     pl::Forms::registerForm(QStringLiteral("frmFeedbacks"), [] { return new frmFeedbacks; });
     pl::Forms::registerForm(QStringLiteral("frmSocialNetworkAccounts"), [] { return new frmSocialNetworkAccounts; });
     pl::Forms::registerForm(QStringLiteral("frmAbout"), [] { return new frmAbout; });

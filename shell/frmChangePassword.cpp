@@ -1,0 +1,201 @@
+#include "frmChangePassword.h"
+
+#include "frmAppMain.h"
+#include "wsexchange.h"
+#include "ui_frmChangePassword.h"
+
+#include "platform/msgbox.h"
+#include "services/modPelmor.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// Blanks removed at both ends; other white space stays, as the original's Trim did.
+QString TrimBlanks(const QString& text)
+{
+    int start = 0;
+    int end = text.size();
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void SelectFirst100(QLineEdit* box)
+{
+    box->setSelection(0, qMin(100, box->text().size()));
+}
+
+void Inform(const QString& text)
+{
+    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+}
+
+WSSetup ChangePasswordSetup()
+{
+    WSSetup s;
+    s.script = QStringLiteral("ws-changepassword.php");
+    s.startStatus = QStringLiteral("Sending request for change password...");
+    s.progressText = QStringLiteral("Sending request for change password... ");
+    s.timeoutStatus = QStringLiteral("Unable to send request due to internet connection time out.");
+    s.limit = 20;
+    s.startCount = 1;
+    s.parserName = QStringLiteral("mGetResponseData");
+    s.errorStatus = QStringLiteral("An error occured during update.");
+    s.timerOffOnCompletion = true;
+    return s;
+}
+
+} // namespace
+
+frmChangePassword::frmChangePassword()
+    : pl::Form(QStringLiteral("frmChangePassword"), Kind::Dialog)
+{
+}
+
+frmChangePassword::~frmChangePassword()
+{
+    delete ui;
+}
+
+frmChangePassword& frmChangePassword::instance()
+{
+    return pl::Forms::get<frmChangePassword>(QStringLiteral("frmChangePassword"));
+}
+
+QWidget* frmChangePassword::CreateControls()
+{
+    // Owned by the main window, as a dialog of the program.
+    auto* w = new QWidget(pl::Forms::mainWindow(), Qt::Dialog);
+    ui = new Ui::frmChangePassword;
+    ui->setupUi(w);
+
+    ChangePasswordTimeout = new QTimer(w);
+    ChangePasswordTimeout->setObjectName(QStringLiteral("ChangePasswordTimeout"));
+    ChangePasswordTimeout->setInterval(1000);
+    wbWSChangePassword = new WSExchange(*this, ChangePasswordSetup(), ChangePasswordTimeout, &mintTimeoutCounter, w);
+    wbWSChangePassword->setObjectName(QStringLiteral("wbWSChangePassword"));
+    wbWSChangePassword->setViews(nullptr, ui->wbWSChangePasswordPage);
+
+    connect(ui->Change, &QPushButton::clicked, this, &frmChangePassword::Change_Click);
+    connect(ui->Cancel, &QPushButton::clicked, this, &frmChangePassword::Cancel_Click);
+    connect(ChangePasswordTimeout, &QTimer::timeout, this, &frmChangePassword::ChangePasswordTimeout_Timer);
+    connect(wbWSChangePassword, &WSExchange::NavigateComplete2, this,
+            &frmChangePassword::wbWSChangePassword_NavigateComplete2);
+    for (QLineEdit* box : {ui->Current, ui->New, ui->Confirm})
+        box->installEventFilter(this);
+    return w;
+}
+
+void frmChangePassword::ControlsDestroyed()
+{
+    delete ui;
+    ui = nullptr;
+    ChangePasswordTimeout = nullptr;
+    wbWSChangePassword = nullptr;
+}
+
+bool frmChangePassword::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ui && event->type() == QEvent::FocusIn) {
+        // After the box's own focus handling, which may select all of it.
+        if (watched == ui->Current)
+            QTimer::singleShot(0, this, [this] { if (ui) Current_GotFocus(); });
+        else if (watched == ui->New)
+            QTimer::singleShot(0, this, [this] { if (ui) New_GotFocus(); });
+        else if (watched == ui->Confirm)
+            QTimer::singleShot(0, this, [this] { if (ui) Confirm_GotFocus(); });
+    }
+    return pl::Form::eventFilter(watched, event);
+}
+
+void frmChangePassword::Form_Activate()
+{
+    ui->Current->setFocus();
+}
+
+void frmChangePassword::Current_GotFocus()
+{
+    SelectFirst100(ui->Current);
+}
+
+void frmChangePassword::New_GotFocus()
+{
+    SelectFirst100(ui->New);
+}
+
+void frmChangePassword::Confirm_GotFocus()
+{
+    SelectFirst100(ui->Confirm);
+}
+
+void frmChangePassword::Change_Click()
+{
+    if (TrimBlanks(ui->Current->text()).isEmpty()) {
+        Inform(QStringLiteral("Please enter your current password."));
+        if (ui)
+            ui->Current->setFocus();
+        return;
+    }
+    if (TrimBlanks(ui->Confirm->text()) != TrimBlanks(ui->New->text())) {
+        Inform(QStringLiteral("The password was not correctly confirmed. Please ensure that the new password and "
+                              "confirmation match exactly."));
+        if (!ui)
+            return;
+        ui->Confirm->clear();
+        ui->New->setFocus();
+        return;
+    }
+    wbWSChangePassword->Send({{QStringLiteral("memid"), gstrMemberID},
+                              {QStringLiteral("current"), ui->Current->text()},
+                              {QStringLiteral("new_password"), ui->New->text()}});
+}
+
+void frmChangePassword::Cancel_Click()
+{
+    Unload();
+}
+
+void frmChangePassword::ChangePasswordTimeout_Timer()
+{
+    wbWSChangePassword->Tick();
+}
+
+void frmChangePassword::wbWSChangePassword_NavigateComplete2()
+{
+    mGetResponseData();
+}
+
+void frmChangePassword::mGetResponseData()
+{
+    wbWSChangePassword->ParseReply([this](const QString& code, const WSReply&) {
+        if (code == QLatin1String("1")) {
+            SetStatus(QStringLiteral("Password has been changed successfully"));
+            Inform(QStringLiteral("Password has been changed successfully."));
+            if (!IsLoaded())
+                return;
+            // Back to the start window for a sign-in with the new password; the member stays
+            // signed in meanwhile.
+            frmAppMain& main = frmAppMain::instance();
+            main.setPicMenuWidth(0);
+            main.mCloseAllChildForms();
+            if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
+                startup->Show();
+            Unload();
+        } else if (code == QLatin1String("2")) {
+            SetStatus(QStringLiteral("Member ID is invalid, please register first."));
+            Inform(QStringLiteral("Member ID is invalid, please register first."));
+        } else if (code == QLatin1String("3")) {
+            SetStatus(QStringLiteral("Current password is incorrect."));
+            Inform(QStringLiteral("Current password is incorrect."));
+            if (ui)
+                ui->Current->setFocus();
+        } else if (code == QLatin1String("4")) {
+            SetStatus(QStringLiteral("An unknown error occured during update"));
+            Inform(QStringLiteral("An unknown error occured during update."));
+        }
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/form.h"
+
+class QLineEdit;
+class QTimer;
+class QWidget;
+class WSExchange;
+
+namespace Ui {
+class frmChangePassword;
+}
+
+// The modal dialog in which the signed-in member changes the password.
+class frmChangePassword : public pl::Form {
+    Q_OBJECT
+
+public:
+    frmChangePassword();
+    ~frmChangePassword() override;
+    static frmChangePassword& instance();
+
+    // Handlers.
+    void Current_GotFocus();
+    void New_GotFocus();
+    void Confirm_GotFocus();
+    void Change_Click();
+    void Cancel_Click();
+    void ChangePasswordTimeout_Timer();
+    void wbWSChangePassword_NavigateComplete2();
+
+protected:
+    QWidget* CreateControls() override;
+    void ControlsDestroyed() override;
+    void Form_Activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void mGetResponseData();
+
+    Ui::frmChangePassword* ui = nullptr;
+    QTimer* ChangePasswordTimeout = nullptr;
+    WSExchange* wbWSChangePassword = nullptr;
+    qint16 mintTimeoutCounter = 0;
+};

@@ -1,0 +1,367 @@
+#include "shell/frmAppMain.h"
+#include "shell/frmChangePassword.h"
+#include "shell/frmStartup.h"
+#include "shell/serviceaddress.h"
+#include "shell/wsexchange.h"
+
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "services/modPelmor.h"
+#include "support/apptest.h"
+#include "support/httpserver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+// Another child window that a success hides with its contents kept.
+class ChildStub : public pl::Form {
+public:
+    ChildStub()
+        : pl::Form(QStringLiteral("frmChildStub"), Kind::MdiChild)
+    {
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        auto* box = new QLineEdit(w);
+        box->setObjectName(QStringLiteral("Text"));
+        w->resize(200, 100);
+        return w;
+    }
+    void ControlsDestroyed() override {}
+};
+
+class ChangePassword : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+        pl::Forms::registerForm(QStringLiteral("frmChildStub"), [] { return new ChildStub; });
+        frmAppMain& main = frmAppMain::instance();
+        main.Splashed(true);
+        main.Show();
+        main.widget()->resize(1000, 700);
+        main.setPicMenuWidth(3000);
+        gboolLoggedIn = true;
+        gstrMemberID = QStringLiteral("M42");
+        gstrUserName = QStringLiteral("ann@x.org");
+        main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+        main.mnuChangePassword()->setEnabled(true);
+        main.mnuChangePassword()->trigger();
+        Settle();
+        ASSERT_TRUE(dialog() && dialog()->IsLoaded());
+    }
+    void TearDown() override
+    {
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+
+    static frmChangePassword* dialog()
+    {
+        return static_cast<frmChangePassword*>(pl::Forms::find(QStringLiteral("frmChangePassword")));
+    }
+    static bool dialogLoaded() { return dialog() && dialog()->IsLoaded(); }
+    template <class T>
+    static T* ctl(const char* name)
+    {
+        return dialog()->widget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
+    static QTimer* timer() { return ctl<QTimer>("ChangePasswordTimeout"); }
+    static WSExchange* exchange() { return ctl<WSExchange>("wbWSChangePassword"); }
+    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
+    static QStringList prompts()
+    {
+        QStringList result;
+        for (const auto& box : pl::MessageBoxSeam::shown())
+            result << box.prompt;
+        return result;
+    }
+    static void fill(const QString& current, const QString& newPassword, const QString& confirm)
+    {
+        edit("Current")->setText(current);
+        edit("New")->setText(newPassword);
+        edit("Confirm")->setText(confirm);
+    }
+    // Clicks Change as the member does, so that the focus leaves the boxes.
+    static void clickChange()
+    {
+        QTest::mouseClick(ctl<QPushButton>("Change"), Qt::LeftButton);
+    }
+    // Waits until the answer has come back and been handled.
+    static void settleExchange()
+    {
+        QPointer<WSExchange> wb = exchange();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
+        Settle();
+    }
+
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(ChangePassword, OpensModallyWithEmptyBoxesAndTheFocusInCurrent)
+{
+    EXPECT_EQ(dialog()->Caption(), QStringLiteral("Change Password"));
+    EXPECT_EQ(ctl<QLabel>("Heading")->text(), QStringLiteral("Change Password"));
+    EXPECT_TRUE(dialog()->widget()->isModal());
+    EXPECT_EQ(dialog()->widget()->parentWidget(), frmAppMain::instance().widget());
+    for (const char* name : {"Current", "New", "Confirm"}) {
+        EXPECT_EQ(edit(name)->echoMode(), QLineEdit::Password) << name;
+        EXPECT_TRUE(edit(name)->text().isEmpty()) << name;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == edit("Current"); }, 2000));
+    EXPECT_FALSE(ctl<QWidget>("frmUpload")->isVisible());
+    EXPECT_FALSE(timer()->isActive());
+
+    // Entering a box selects its first 100 characters.
+    edit("New")->setText(QString(130, QLatin1Char('n')));
+    edit("New")->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(edit("New")->selectionStart(), 0);
+    EXPECT_EQ(edit("New")->selectionLength(), 100);
+    edit("Confirm")->setText(QStringLiteral("abc"));
+    edit("Confirm")->setFocus(Qt::TabFocusReason);
+    Settle();
+    EXPECT_EQ(edit("Confirm")->selectedText(), QStringLiteral("abc"));
+
+    // Cancel unloads the dialog; the next showing starts with empty boxes.
+    QTest::mouseClick(ctl<QPushButton>("Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialogLoaded());
+    frmAppMain::instance().mnuChangePassword()->trigger();
+    ASSERT_TRUE(dialogLoaded());
+    EXPECT_TRUE(edit("New")->text().isEmpty());
+    EXPECT_TRUE(edit("Confirm")->text().isEmpty());
+}
+
+TEST_F(ChangePassword, ChecksRefuseWithTheirMessageAndFocusAndSendNothing)
+{
+    struct Case {
+        const char* current;
+        const char* newPassword;
+        const char* confirm;
+        const char* message;
+        const char* focus;
+        const char* confirmAfter;
+    };
+    const char* unconfirmed = "The password was not correctly confirmed. Please ensure that the new password and "
+                              "confirmation match exactly.";
+    const Case cases[] = {
+        // Blanks only; the new password is not examined then.
+        {"   ", "a", "b", "Please enter your current password.", "Current", "b"},
+        {"", "", "", "Please enter your current password.", "Current", ""},
+        // Letter case counts.
+        {"old", "Secret", "secret", unconfirmed, "New", ""},
+        {"old", "x", "", unconfirmed, "New", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        pl::MessageBoxSeam::clear();
+        fill(QString::fromLatin1(c.current), QString::fromLatin1(c.newPassword), QString::fromLatin1(c.confirm));
+        clickChange();
+        Settle();
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, gstrAppTitle);
+        EXPECT_EQ(QApplication::focusWidget(), edit(c.focus));
+        EXPECT_EQ(edit("Confirm")->text(), QString::fromLatin1(c.confirmAfter));
+        EXPECT_EQ(edit("New")->text(), QString::fromLatin1(c.newPassword));
+        if (QString::fromLatin1(c.focus) == QLatin1String("New")) {
+            EXPECT_EQ(edit("New")->selectedText(), QString::fromLatin1(c.newPassword)) << "its text is selected";
+        }
+        EXPECT_FALSE(timer()->isActive());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(server.requestLines().isEmpty());
+}
+
+TEST_F(ChangePassword, SendsTheValuesUntrimmedAndWhole)
+{
+    struct Case {
+        const char* current;
+        const char* newPassword;
+        const char* confirm;
+        const char* requestLine;
+    };
+    const Case cases[] = {
+        // A trailing blank passes the check and is sent.
+        {"old", "new ", "new", "GET /ws-changepassword.php?memid=M42&current=old&new_password=new%20 HTTP/1.1"},
+        // Both empty: sent empty.
+        {"old", "", "", "GET /ws-changepassword.php?memid=M42&current=old&new_password= HTTP/1.1"},
+        // "&", "#" and non-ASCII arrive whole.
+        {" p&q=r#s ", "n\xc3\xa9w+", "n\xc3\xa9w+",
+         "GET /ws-changepassword.php?memid=M42&current=%20p%26q%3Dr%23s%20&new_password=n%C3%A9w%2B HTTP/1.1"},
+    };
+    server.setDefaultAnswer(TestHttpServer::reply("<resultset>5</resultset>"));
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requestLine);
+        fill(QString::fromUtf8(c.current), QString::fromUtf8(c.newPassword), QString::fromUtf8(c.confirm));
+        SetStatus(QString());
+        clickChange();
+        EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
+        EXPECT_TRUE(timer()->isActive());
+        settleExchange();
+        ASSERT_EQ(server.requestLines().size(), ++sent);
+        EXPECT_EQ(server.requestLines().last(), QString::fromLatin1(c.requestLine));
+        EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("confirm")));
+    }
+    // "5" is no code of this dialog: nothing is shown, the status stays, the timer is off.
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php"))) << "reset navigation";
+    EXPECT_TRUE(dialogLoaded());
+}
+
+TEST_F(ChangePassword, RefusalsOfTheServiceKeepTheDialogOpen)
+{
+    struct Case {
+        const char* code;
+        const char* status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2", "Member ID is invalid, please register first.", "Member ID is invalid, please register first."},
+        {"3", "Current password is incorrect.", "Current password is incorrect."},
+        {"4", "An unknown error occured during update", "An unknown error occured during update."},
+    };
+    const QString longCurrent(120, QLatin1Char('c'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
+        fill(longCurrent, QStringLiteral("n"), QStringLiteral("n"));
+        clickChange();
+        settleExchange();
+        EXPECT_EQ(status(), QString::fromLatin1(c.status));
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_TRUE(dialogLoaded());
+        EXPECT_EQ(edit("Current")->text(), longCurrent);
+        EXPECT_EQ(edit("New")->text(), QStringLiteral("n"));
+        EXPECT_FALSE(timer()->isActive());
+        EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php")));
+        if (QString::fromLatin1(c.code) == QLatin1String("3")) {
+            EXPECT_EQ(QApplication::focusWidget(), edit("Current"));
+            EXPECT_EQ(edit("Current")->selectionStart(), 0);
+            EXPECT_EQ(edit("Current")->selectionLength(), 100);
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("Change"));
+        }
+    }
+    EXPECT_TRUE(gboolLoggedIn);
+}
+
+TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
+{
+    frmAppMain& main = frmAppMain::instance();
+    pl::Form* child = pl::Forms::instance(QStringLiteral("frmChildStub"));
+    child->Show();
+    child->widget()->findChild<QLineEdit*>(QStringLiteral("Text"))->setText(QStringLiteral("kept"));
+    main.mnuChangePassword()->trigger();
+    ASSERT_TRUE(dialogLoaded());
+
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
+    clickChange();
+    settleExchange();
+
+    EXPECT_EQ(status(), QStringLiteral("Password has been changed successfully"));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Password has been changed successfully.")});
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+    EXPECT_FALSE(dialogLoaded());
+    EXPECT_DOUBLE_EQ(main.picMenuWidth(), 0);
+    EXPECT_TRUE(IsFormLoaded(*child));
+    EXPECT_FALSE(child->Visible());
+    EXPECT_EQ(child->widget()->findChild<QLineEdit*>(QStringLiteral("Text"))->text(), QStringLiteral("kept"));
+    pl::Form* startup = pl::Forms::find(QStringLiteral("frmStartup"));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_TRUE(startup->Visible());
+    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_EQ(gstrMemberID, QStringLiteral("M42"));
+    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(), QStringLiteral("ann@x.org"));
+}
+
+TEST_F(ChangePassword, TimesOutAtTheTwentiethTickAndALateOneStillSucceeds)
+{
+    server.enqueue(TestHttpServer::held());
+    fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
+    clickChange();
+    for (int i = 1; i <= 19; ++i) {
+        dialog()->ChangePasswordTimeout_Timer();
+        EXPECT_EQ(status(), QStringLiteral("Sending request for change password... (%1)").arg(i));
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+    QString statusAtBox;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+    dialog()->ChangePasswordTimeout_Timer();
+    pl::MessageBoxSeam::setOnShow({});
+    EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+    EXPECT_EQ(status(), QStringLiteral("Unable to send request due to internet connection time out."));
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_TRUE(dialogLoaded());
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !dialogLoaded(); }, 5000));
+    Settle();
+    EXPECT_EQ(prompts().last(), QStringLiteral("Password has been changed successfully."));
+    EXPECT_TRUE(pl::Forms::find(QStringLiteral("frmStartup"))->Visible());
+}
+
+TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
+{
+    for (const QByteArray& body : {QByteArray("<result>1</result>"), QByteArray("<resultset>1")}) {
+        SCOPED_TRACE(body.toStdString());
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(body));
+        fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
+        QString statusAtReport;
+        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtReport = status(); });
+        clickChange();
+        settleExchange();
+        pl::MessageBoxSeam::setOnShow({});
+        EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
+                                                        "\r\n\r\nmGetResponseData")});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php"))) << "no reset navigation";
+        EXPECT_FALSE(timer()->isActive()) << "turned off when the navigation completed";
+        EXPECT_TRUE(dialogLoaded());
+    }
+}
+
+TEST_F(ChangePassword, CancelWhileWaitingDropsTheReply)
+{
+    server.setDefaultAnswer(TestHttpServer::held());
+    fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
+    clickChange();
+    ASSERT_TRUE(server.waitForRequests(1));
+    QTest::mouseClick(ctl<QPushButton>("Cancel"), Qt::LeftButton);
+    EXPECT_FALSE(dialogLoaded());
+    server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
+    QTest::qWait(100);
+    Settle();
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
+    EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
+}
