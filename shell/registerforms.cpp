@@ -1,6 +1,7 @@
 #include "registerforms.h"
 
 #include "frmAbout.h"
+#include "frmAccountInformation.h"
 #include "frmAppMain.h"
 #include "frmChangePassword.h"
 #include "frmFeedbacks.h"
@@ -11,6 +12,7 @@
 void RegisterShellForms()
 {
     pl::Forms::registerForm(QStringLiteral("frmAppMain"), [] { return new frmAppMain; });
+    pl::Forms::registerForm(QStringLiteral("frmAccountInformation"), [] { return new frmAccountInformation; });
     pl::Forms::registerForm(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
     pl::Forms::registerForm(QStringLiteral("frmFeedbacks"), [] { return new frmFeedbacks; });
     pl::Forms::registerForm(QStringLiteral("frmSocialNetworkAccounts"), [] { return new frmSocialNetworkAccounts; });

@@ -1,0 +1,230 @@
+#include "frmAccountInformation.h"
+
+#include "frmAppMain.h"
+#include "wsexchange.h"
+#include "ui_frmAccountInformation.h"
+
+#include "platform/apppath.h"
+#include "platform/doevents.h"
+#include "platform/msgbox.h"
+#include "platform/picture.h"
+#include "platform/runtimeerror.h"
+#include "services/countries.h"
+#include "services/modPelmor.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+void Inform(const QString& text)
+{
+    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+}
+
+WSSetup UpdateSetup()
+{
+    WSSetup s;
+    s.script = QStringLiteral("ws-updateinfo.php");
+    s.progressText = QStringLiteral("Updating account information... ");
+    s.timeoutStatus = QStringLiteral("Unable to update account information due to internet connection time out.");
+    s.limit = 10;
+    s.startCount = 0;
+    s.parserName = QStringLiteral("mGetRegisterResponseData");
+    s.errorStatus = QStringLiteral("An error occured during update.");
+    s.parsingStatus = QStringLiteral("Parsing server response...");
+    s.timerOffOnCompletion = true;
+    return s;
+}
+
+// Copies a file over another, replacing it. The bytes are read before anything is written, so a
+// file copied onto itself stays as it was.
+void CopyReplacing(const QString& source, const QString& target)
+{
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        pl::raise(in.exists() ? pl::errPermissionDenied : pl::errFileNotFound);
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        pl::raise(pl::errPathFileAccess);
+}
+
+} // namespace
+
+frmAccountInformation::frmAccountInformation()
+    : pl::Form(QStringLiteral("frmAccountInformation"), Kind::MdiChild)
+{
+}
+
+frmAccountInformation::~frmAccountInformation()
+{
+    delete ui;
+}
+
+frmAccountInformation& frmAccountInformation::instance()
+{
+    return pl::Forms::get<frmAccountInformation>(QStringLiteral("frmAccountInformation"));
+}
+
+QLabel* frmAccountInformation::Heading()
+{
+    Load();
+    return ui->Heading;
+}
+
+QWidget* frmAccountInformation::CreateControls()
+{
+    auto* w = new QWidget;
+    ui = new Ui::frmAccountInformation;
+    ui->setupUi(w);
+    ui->Country->addItems(CountryList());
+    ui->Country->setCurrentIndex(-1);
+    Dialog = pl::CommonDialog();
+
+    tmrUpdateTimeout = new QTimer(w);
+    tmrUpdateTimeout->setObjectName(QStringLiteral("tmrUpdateTimeout"));
+    tmrUpdateTimeout->setInterval(1000);
+    wbWSAccount = new WSExchange(*this, UpdateSetup(), tmrUpdateTimeout, &mintTimeoutCounter, w);
+    wbWSAccount->setObjectName(QStringLiteral("wbWSAccount"));
+    wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);
+
+    connect(ui->OpenLogo, &QPushButton::clicked, this, &frmAccountInformation::OpenLogo_Click);
+    connect(ui->ClearLogo, &QPushButton::clicked, this, &frmAccountInformation::ClearLogo_Click);
+    connect(ui->Update, &QPushButton::clicked, this, &frmAccountInformation::Update_Click);
+    connect(ui->Close, &QPushButton::clicked, this, &frmAccountInformation::Close_Click);
+    connect(tmrUpdateTimeout, &QTimer::timeout, this, &frmAccountInformation::tmrUpdateTimeout_Timer);
+    connect(wbWSAccount, &WSExchange::NavigateComplete2, this, &frmAccountInformation::wbWSAccount_NavigateComplete2);
+    ui->Heading->installEventFilter(this);
+    return w;
+}
+
+void frmAccountInformation::ControlsDestroyed()
+{
+    delete ui;
+    ui = nullptr;
+    tmrUpdateTimeout = nullptr;
+    wbWSAccount = nullptr;
+}
+
+bool frmAccountInformation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ui && watched == ui->Heading && event->type() == QEvent::MouseButtonDblClick) {
+        Heading_DblClick();
+        return true;
+    }
+    return pl::Form::eventFilter(watched, event);
+}
+
+void frmAccountInformation::Form_Load()
+{
+    Move(500, 500);
+}
+
+void frmAccountInformation::Form_Activate()
+{
+    QPointer<frmAccountInformation> self(this);
+    SetStatus(QStringLiteral("Account information"));
+    pl::DoEvents();
+    if (!self || !ui)
+        return;
+    // Every activation shows the profile of the last sign-in: what was typed and not sent is lost.
+    ui->FirstName->setText(gstrFirstName);
+    ui->LastName->setText(gvarLastName.toString());
+    ui->Company->setText(gstrCompany);
+    ui->Position->setText(gstrPosition);
+    ui->ContactNumber->setText(gstrContactNumber);
+    ui->Email->setText(gstrUserName);
+    ui->Country->setCurrentIndex(GetComboIndex(ui->Country, gstrCountry));
+    ui->Website->setText(gstrWebsite);
+    ui->AboutUs->setPlainText(gstrAboutUs);
+    ui->FileName->setText(gstrLogoFileName);
+    try {
+        pl::setPicture(ui->Logo, pl::LoadPicture(pl::AppPath() + QStringLiteral("/Files/") + ui->FileName->text()));
+    } catch (const pl::RuntimeError&) {
+        // A missing or unreadable logo leaves the picture as it was.
+    }
+    ui->FirstName->setFocus();
+}
+
+void frmAccountInformation::OpenLogo_Click()
+{
+    // Any failure, a cancel included, ends the choice without a word.
+    try {
+        Dialog.InitDir = pl::AppPath() + QStringLiteral("/Files");
+        Dialog.DialogTitle = QStringLiteral("Open Image");
+        Dialog.Filter = QStringLiteral("Image File (*.jpg)|*.jpg|All Files (*.*)|*.*");
+        Dialog.FilterIndex = 1;
+        Dialog.Flags = pl::cdlOFNHideReadOnly | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer | pl::cdlOFNLongNames;
+        Dialog.CancelError = true;
+        Dialog.ShowOpen();
+        if (!ui)
+            return;
+        const QString chosen = Dialog.FileName;
+        ui->FileName->setText(GetFileName(chosen, false));
+        pl::setPicture(ui->Logo, pl::LoadPicture(chosen));
+        CopyReplacing(chosen, pl::AppPath() + QStringLiteral("/Files/") + ui->FileName->text());
+        pl::DoEvents();
+    } catch (const pl::RuntimeError&) {
+    }
+}
+
+void frmAccountInformation::ClearLogo_Click()
+{
+    ui->FileName->clear();
+    pl::clearPicture(ui->Logo);
+}
+
+void frmAccountInformation::Update_Click()
+{
+    wbWSAccount->Send({{QStringLiteral("mem_id"), gstrMemberID},
+                       {QStringLiteral("fname"), ui->FirstName->text()},
+                       {QStringLiteral("lname"), ui->LastName->text()},
+                       {QStringLiteral("country"), ui->Country->currentText()},
+                       {QStringLiteral("position"), ui->Position->text()},
+                       {QStringLiteral("company"), ui->Company->text()},
+                       {QStringLiteral("aboutus"), ui->AboutUs->toPlainText()},
+                       {QStringLiteral("logo"), ui->FileName->text()},
+                       {QStringLiteral("website"), ui->Website->text()},
+                       {QStringLiteral("contactno"), ui->ContactNumber->text()}});
+}
+
+void frmAccountInformation::Close_Click()
+{
+    Unload();
+}
+
+void frmAccountInformation::tmrUpdateTimeout_Timer()
+{
+    wbWSAccount->Tick();
+}
+
+void frmAccountInformation::wbWSAccount_NavigateComplete2()
+{
+    mGetRegisterResponseData();
+}
+
+void frmAccountInformation::Heading_DblClick()
+{
+    // The frame bears the window's own name, which the generated class cannot reach as a member.
+    auto* frame = widget()->findChild<QFrame*>(QStringLiteral("frmAccountInformation"));
+    frame->setHidden(!frame->isHidden());
+}
+
+void frmAccountInformation::mGetRegisterResponseData()
+{
+    wbWSAccount->ParseReply([](const QString& code, const WSReply&) {
+        if (code == QLatin1String("1")) {
+            SetStatus(QStringLiteral("Account has been updated successfully."));
+            Inform(QStringLiteral("Account has been updated successfully."));
+        } else if (code == QLatin1String("2")) {
+            SetStatus(QStringLiteral("An unknown error occured during update."));
+            Inform(QStringLiteral("An unknown error occured during update."));
+        }
+    });
+}

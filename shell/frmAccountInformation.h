@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/commondialog.h"
+#include "platform/form.h"
+
+class QLabel;
+class QTimer;
+class QWidget;
+class WSExchange;
+
+namespace Ui {
+class frmAccountInformation;
+}
+
+// The member's profile as the last sign-in left it, and its update on the service.
+class frmAccountInformation : public pl::Form {
+    Q_OBJECT
+
+public:
+    frmAccountInformation();
+    ~frmAccountInformation() override;
+    static frmAccountInformation& instance();
+
+    // The heading label; reaching it loads the window (the sign-in sets it before showing).
+    QLabel* Heading();
+
+    // Handlers.
+    void OpenLogo_Click();
+    void ClearLogo_Click();
+    void Update_Click();
+    void Close_Click();
+    void tmrUpdateTimeout_Timer();
+    void wbWSAccount_NavigateComplete2();
+    void Heading_DblClick();
+
+protected:
+    QWidget* CreateControls() override;
+    void ControlsDestroyed() override;
+    void Form_Load() override;
+    void Form_Activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void mGetRegisterResponseData();
+
+    Ui::frmAccountInformation* ui = nullptr;
+    QTimer* tmrUpdateTimeout = nullptr;
+    WSExchange* wbWSAccount = nullptr;
+    pl::CommonDialog Dialog;
+    qint16 mintTimeoutCounter = 0;
+};

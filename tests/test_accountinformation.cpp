@@ -1,0 +1,520 @@
+#include "shell/frmAccountInformation.h"
+#include "shell/frmAppMain.h"
+#include "shell/frmStartup.h"
+#include "shell/serviceaddress.h"
+#include "shell/wsexchange.h"
+
+#include "platform/commondialog.h"
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
+#include "services/countries.h"
+#include "services/modPelmor.h"
+#include "support/apptest.h"
+#include "support/httpserver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+const QString kEmptyUpdate = QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
+                                            "&aboutus=&logo=&website=&contactno= HTTP/1.1");
+
+// Another child window to switch to and back.
+class ChildStub : public pl::Form {
+public:
+    ChildStub()
+        : pl::Form(QStringLiteral("frmChildStub"), Kind::MdiChild)
+    {
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto* w = new QWidget;
+        w->resize(200, 100);
+        return w;
+    }
+    void ControlsDestroyed() override {}
+};
+
+QByteArray Png(const QSize& size, Qt::GlobalColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class AccountWindow : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+        pl::Forms::registerForm(QStringLiteral("frmChildStub"), [] { return new ChildStub; });
+        frmAppMain& main = frmAppMain::instance();
+        main.Splashed(true);
+        main.Show();
+        main.widget()->resize(1000, 700);
+        QApplication::setActiveWindow(main.widget());
+        main.mnuAccountInfo()->setEnabled(true);
+        signIn();
+    }
+    void TearDown() override
+    {
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+
+    // The sign-in state as a sign-in leaves it.
+    void signIn()
+    {
+        gboolLoggedIn = true;
+        gstrUserName = QStringLiteral("ann@x.org");
+        gstrMemberID = QStringLiteral("M42");
+        gstrFirstName = QStringLiteral("Ann");
+        gvarLastName = QStringLiteral("Lee");
+        gstrCountry = QStringLiteral("Chad");
+        gstrPosition = QStringLiteral("Editor");
+        gstrCompany = QStringLiteral("Acme & Co");
+        gstrAboutUs = QStringLiteral("We write.\nEvery day.");
+        gstrLogoFileName = QStringLiteral("logo.png");
+        gstrWebsite = QStringLiteral("http://acme.example");
+        gstrContactNumber = QStringLiteral("555-1");
+    }
+    static void open() { frmAppMain::instance().mnuAccountInfo()->trigger(); }
+    static frmAccountInformation* account()
+    {
+        return static_cast<frmAccountInformation*>(pl::Forms::find(QStringLiteral("frmAccountInformation")));
+    }
+    static bool accountLoaded() { return account() && account()->IsLoaded(); }
+    template <class T>
+    static T* ctl(const char* name)
+    {
+        return account()->widget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
+    static QLabel* logo() { return ctl<QLabel>("Logo"); }
+    static QTimer* timer() { return ctl<QTimer>("tmrUpdateTimeout"); }
+    static WSExchange* exchange() { return ctl<WSExchange>("wbWSAccount"); }
+    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
+    static QStringList prompts()
+    {
+        QStringList result;
+        for (const auto& box : pl::MessageBoxSeam::shown())
+            result << box.prompt;
+        return result;
+    }
+    // Switches to another child window and back, as the member would.
+    static void switchAwayAndBack()
+    {
+        pl::Forms::instance(QStringLiteral("frmChildStub"))->Show();
+        ASSERT_EQ(pl::Forms::activeChild(), pl::Forms::find(QStringLiteral("frmChildStub")));
+        open();
+        ASSERT_EQ(pl::Forms::activeChild(), account());
+    }
+    static void clearAll()
+    {
+        for (const char* name : {"FirstName", "LastName", "Position", "Company", "Email", "Website", "ContactNumber"})
+            edit(name)->clear();
+        ctl<QComboBox>("Country")->setCurrentIndex(-1);
+        ctl<QPlainTextEdit>("AboutUs")->clear();
+        account()->ClearLogo_Click();
+    }
+    static void settleExchange()
+    {
+        QPointer<WSExchange> wb = exchange();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
+        Settle();
+    }
+
+    TestHttpServer server;
+};
+
+} // namespace
+
+TEST_F(AccountWindow, OpensAtItsPlaceAndShowsTheProfileOfTheSignIn)
+{
+    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    QString statusAtActivation;
+    open();
+    ASSERT_TRUE(accountLoaded());
+    EXPECT_TRUE(account()->Visible());
+    EXPECT_EQ(account()->Caption(), QStringLiteral("Account Information"));
+    EXPECT_EQ(account()->Heading()->text(), QStringLiteral("Account Information"));
+    EXPECT_DOUBLE_EQ(account()->Left(), 500);
+    EXPECT_DOUBLE_EQ(account()->Top(), 500);
+    EXPECT_EQ(account()->frame()->pos(), QPoint(pl::pixelsX(500), pl::pixelsY(500)));
+    EXPECT_EQ(status(), QStringLiteral("Account information"));
+
+    EXPECT_EQ(edit("FirstName")->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(edit("LastName")->text(), QStringLiteral("Lee"));
+    EXPECT_EQ(edit("Position")->text(), QStringLiteral("Editor"));
+    EXPECT_EQ(edit("Company")->text(), QStringLiteral("Acme & Co"));
+    EXPECT_EQ(edit("Email")->text(), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(ctl<QComboBox>("Country")->count(), 240);
+    EXPECT_EQ(ctl<QComboBox>("Country")->currentText(), QStringLiteral("Chad"));
+    EXPECT_EQ(edit("Website")->text(), QStringLiteral("http://acme.example"));
+    EXPECT_EQ(edit("ContactNumber")->text(), QStringLiteral("555-1"));
+    EXPECT_EQ(ctl<QPlainTextEdit>("AboutUs")->toPlainText(), QStringLiteral("We write.\nEvery day."));
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
+    EXPECT_TRUE(edit("FileName")->isReadOnly());
+    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(QApplication::focusWidget(), edit("FirstName"));
+    EXPECT_EQ(ctl<QPushButton>("OpenLogo")->text(), QStringLiteral("Open Log"));
+    EXPECT_FALSE(ctl<QFrame>("frmAccountInformation")->isVisible());
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_TRUE(server.requestLines().isEmpty()) << "nothing is sent on opening";
+}
+
+TEST_F(AccountWindow, EveryActivationRefillsFromTheSignInState)
+{
+    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    writeFile(QStringLiteral("Files/broken.png"), "not a picture");
+    open();
+    // Unsent edits and a cleared logo are lost on the return from another child window.
+    edit("FirstName")->setText(QStringLiteral("Edited"));
+    ctl<QPlainTextEdit>("AboutUs")->setPlainText(QStringLiteral("typed"));
+    account()->ClearLogo_Click();
+    EXPECT_TRUE(edit("FileName")->text().isEmpty());
+    EXPECT_FALSE(pl::hasPicture(logo()));
+    switchAwayAndBack();
+    EXPECT_EQ(edit("FirstName")->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(ctl<QPlainTextEdit>("AboutUs")->toPlainText(), QStringLiteral("We write.\nEvery day."));
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
+    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_TRUE(QFile::exists(filesPath(QStringLiteral("logo.png")))) << "clearing deletes no file";
+
+    // A country not in the list, exactly, selects nothing; a logo that cannot be loaded leaves
+    // the picture as it was; nothing is reported.
+    struct Case {
+        const char* country;
+        int index;
+        const char* logoName;
+    };
+    const Case cases[] = {
+        {"chad", -1, "missing.png"},
+        {"", -1, ""},
+        {"Zimbabwe", 239, "broken.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        gstrCountry = QString::fromLatin1(c.country);
+        gstrLogoFileName = QString::fromLatin1(c.logoName);
+        switchAwayAndBack();
+        EXPECT_EQ(ctl<QComboBox>("Country")->currentIndex(), c.index);
+        EXPECT_EQ(edit("FileName")->text(), QString::fromLatin1(c.logoName));
+        EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+        EXPECT_EQ(edit("FirstName")->text(), QStringLiteral("Ann")) << "the statements after it still run";
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+}
+
+TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
+{
+    open();
+    server.setDefaultAnswer(TestHttpServer::reply("<resultset>3</resultset>"));
+
+    // Every box empty: every key goes with an empty value, the member id as the state holds it.
+    clearAll();
+    SetStatus(QStringLiteral("before"));
+    account()->Update_Click();
+    EXPECT_EQ(status(), QStringLiteral("before")) << "no status on sending";
+    EXPECT_TRUE(timer()->isActive());
+    settleExchange();
+    ASSERT_EQ(server.requestLines().size(), 1);
+    EXPECT_EQ(server.requestLines().last(), kEmptyUpdate);
+
+    // Values with "&", "#", "=", blanks and non-ASCII arrive whole; the e-mail is never sent.
+    clearAll();
+    edit("FirstName")->setText(QStringLiteral(" A&nn "));
+    edit("LastName")->setText(QStringLiteral("L\u00e9e#1"));
+    ctl<QComboBox>("Country")->setCurrentIndex(int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))));
+    edit("Position")->setText(QStringLiteral("a=b"));
+    edit("Company")->setText(QStringLiteral("Acme & Co"));
+    ctl<QPlainTextEdit>("AboutUs")->setPlainText(QStringLiteral("Line 1\nLine 2+"));
+    edit("Website")->setText(QStringLiteral("http://x.example/?q=1"));
+    edit("ContactNumber")->setText(QStringLiteral("555 1"));
+    edit("Email")->setText(QStringLiteral("edited@x.org"));
+    account()->Update_Click();
+    settleExchange();
+    ASSERT_EQ(server.requestLines().size(), 2);
+    EXPECT_EQ(server.requestLines().last(),
+              QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=%20A%26nn%20&lname=L%C3%A9e%231"
+                             "&country=Lao%20People%27s%20Democratic%20Republic&position=a%3Db&company=Acme%20%26%20Co&aboutus=Line%201%0ALine%202%2B&logo="
+                                   "&website=http%3A%2F%2Fx.example%2F%3Fq%3D1&contactno=555%201 HTTP/1.1"));
+    EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("edited")));
+    EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("now=")));
+
+    // "3" is no code of this window: nothing is shown, the timer is off, the reset follows.
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("Parsing server response..."));
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php")));
+    EXPECT_EQ(gstrFirstName, QStringLiteral("Ann")) << "the update never writes the sign-in state";
+}
+
+TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignInProfile)
+{
+    struct Case {
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1", "Account has been updated successfully."},
+        {"2", "An unknown error occured during update."},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
+        edit("Company")->setText(QStringLiteral("New Co"));
+        QString statusAtBox;
+        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+        account()->Update_Click();
+        settleExchange();
+        pl::MessageBoxSeam::setOnShow({});
+        EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.text)});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, gstrAppTitle);
+        EXPECT_EQ(statusAtBox, QString::fromLatin1(c.text));
+        EXPECT_EQ(status(), QString::fromLatin1(c.text));
+        EXPECT_FALSE(timer()->isActive());
+        EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php")));
+        EXPECT_EQ(edit("Company")->text(), QStringLiteral("New Co"));
+        EXPECT_EQ(gstrCompany, QStringLiteral("Acme & Co"));
+        switchAwayAndBack();
+        EXPECT_EQ(edit("Company")->text(), QStringLiteral("Acme & Co"));
+    }
+}
+
+TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
+{
+    open();
+    for (const QByteArray& body : {QByteArray("<result>1</result>"), QByteArray("<resultset>1")}) {
+        SCOPED_TRACE(body.toStdString());
+        pl::MessageBoxSeam::clear();
+        server.enqueue(TestHttpServer::reply(body));
+        QString statusAtReport;
+        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtReport = status(); });
+        account()->Update_Click();
+        settleExchange();
+        pl::MessageBoxSeam::setOnShow({});
+        EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
+                                                        "\r\n\r\nmGetRegisterResponseData")});
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
+        EXPECT_FALSE(timer()->isActive());
+    }
+}
+
+TEST_F(AccountWindow, TimesOutWithTheEleventhTickAndALateOneIsStillShown)
+{
+    open();
+    server.enqueue(TestHttpServer::held());
+    account()->Update_Click();
+    for (int i = 0; i <= 9; ++i) {
+        account()->tmrUpdateTimeout_Timer();
+        EXPECT_EQ(status(), QStringLiteral("Updating account information... (%1)").arg(i));
+    }
+    EXPECT_TRUE(prompts().isEmpty());
+    QString statusAtBox;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+    account()->tmrUpdateTimeout_Timer();
+    pl::MessageBoxSeam::setOnShow({});
+    EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+    EXPECT_EQ(status(), QStringLiteral("Unable to update account information due to internet connection time out."));
+    EXPECT_FALSE(timer()->isActive());
+
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return prompts().size() == 2; }, 5000));
+    EXPECT_EQ(prompts().last(), QStringLiteral("Account has been updated successfully."));
+    EXPECT_EQ(status(), QStringLiteral("Account has been updated successfully."));
+
+    // A second update after an answered one counts from (0) again, one second after Update.
+    server.enqueue(TestHttpServer::held());
+    account()->Update_Click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return status() == QLatin1String("Updating account information... (0)"); }, 2500));
+}
+
+TEST_F(AccountWindow, ClosingWhileWaitingDropsTheReplyAndTheTicks)
+{
+    open();
+    server.setDefaultAnswer(TestHttpServer::held());
+    account()->Update_Click();
+    ASSERT_TRUE(server.waitForRequests(1));
+    QTest::mouseClick(ctl<QPushButton>("Close"), Qt::LeftButton);
+    EXPECT_FALSE(accountLoaded());
+    SetStatus(QStringLiteral("after"));
+    server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
+    QTest::qWait(100);
+    Settle();
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("after"));
+}
+
+TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
+{
+    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    open();
+    ASSERT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    SetStatus(QStringLiteral("before"));
+
+    // Cancel: nothing changes, nothing is shown.
+    pl::CommonDialogSeam::setNextCancel();
+    account()->OpenLogo_Click();
+    ASSERT_EQ(pl::CommonDialogSeam::shown().size(), 1);
+    const auto& shown = pl::CommonDialogSeam::shown().first();
+    EXPECT_FALSE(shown.save);
+    EXPECT_EQ(shown.initDir, appPath() + QStringLiteral("/Files"));
+    EXPECT_EQ(shown.title, QStringLiteral("Open Image"));
+    EXPECT_EQ(shown.filter, QStringLiteral("Image File (*.jpg)|*.jpg|All Files (*.*)|*.*"));
+    EXPECT_EQ(shown.filterIndex, 1);
+    EXPECT_EQ(shown.flags, 0x281004);
+    EXPECT_TRUE(shown.cancelError);
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
+    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(status(), QStringLiteral("before"));
+
+    // Not a picture: the name shows, the picture stays, nothing is copied.
+    const QString text = writeFile(QStringLiteral("elsewhere/notes.jpg"), "plain text");
+    pl::CommonDialogSeam::setNextPath(text);
+    account()->OpenLogo_Click();
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("notes.jpg"));
+    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("notes.jpg"))));
+
+    // A picture from elsewhere: shown and copied into Files over a file of that name.
+    writeFile(QStringLiteral("Files/new.png"), "old content");
+    const QByteArray picture = Png(QSize(20, 10), Qt::blue);
+    const QString chosen = writeFile(QStringLiteral("elsewhere/new.png"), picture);
+    pl::CommonDialogSeam::setNextPath(chosen);
+    account()->OpenLogo_Click();
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("new.png"));
+    EXPECT_EQ(logo()->pixmap().size(), QSize(20, 10));
+    EXPECT_EQ(readFile(filesPath(QStringLiteral("new.png"))), picture);
+    EXPECT_EQ(gstrLogoFileName, QStringLiteral("logo.png")) << "the sign-in state is not touched";
+
+    // A picture chosen in Files itself stays as it is.
+    const QByteArray own = readFile(filesPath(QStringLiteral("logo.png")));
+    pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("logo.png")));
+    account()->OpenLogo_Click();
+    EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
+    EXPECT_EQ(readFile(filesPath(QStringLiteral("logo.png"))), own);
+    EXPECT_TRUE(prompts().isEmpty());
+    EXPECT_TRUE(server.requestLines().isEmpty()) << "nothing is sent";
+
+    // Only the name goes with the next update.
+    server.enqueue(TestHttpServer::reply("<resultset>3</resultset>"));
+    pl::CommonDialogSeam::setNextPath(chosen);
+    account()->OpenLogo_Click();
+    account()->Update_Click();
+    settleExchange();
+    EXPECT_TRUE(server.requestLines().value(0).contains(QLatin1String("&logo=new.png&")));
+}
+
+TEST_F(AccountWindow, HeadingDoubleClickShowsTheLastPageLoaded)
+{
+    open();
+    server.enqueue(TestHttpServer::reply("<resultset>3</resultset>"));
+    account()->Update_Click();
+    settleExchange();
+    auto* frame = ctl<QFrame>("frmAccountInformation");
+    QTest::mouseDClick(account()->Heading(), Qt::LeftButton);
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(ctl<QPlainTextEdit>("wbWSAccountPage")->toPlainText(), QStringLiteral("<resultset>3</resultset>"));
+    QTest::mouseDClick(account()->Heading(), Qt::LeftButton);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+namespace {
+class AccountSetup : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(server.start());
+        setServiceBaseForTesting(server.baseUrl());
+        frmAppMain& main = frmAppMain::instance();
+        main.Splashed(true);
+        main.Show();
+        main.widget()->resize(1000, 700);
+        frmStartup::instance().Show();
+    }
+    void TearDown() override
+    {
+        setServiceBaseForTesting({});
+        AppTest::TearDown();
+    }
+    void signIn(const QByteArray& aboutUs)
+    {
+        server.enqueue(TestHttpServer::reply(
+            "<resultset>1</resultset><memid>M42</memid><fname>Ann</fname><lname>Lee</lname><country>Chad</country>"
+            "<position>Editor</position><company>Acme</company><aboutus>"
+            + aboutUs + "</aboutus><logo></logo><website></website><contactno></contactno>"));
+        frmStartup& startup = frmStartup::instance();
+        startup.widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->setText(QStringLiteral("ann@x.org"));
+        startup.widget()->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("pw"));
+        startup.cmdSignin_Click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return pl::Forms::find(QStringLiteral("frmStartup")) == nullptr; }, 5000));
+        Settle();
+        ASSERT_TRUE(gboolLoggedIn);
+    }
+    static frmAccountInformation& account() { return frmAccountInformation::instance(); }
+    TestHttpServer server;
+};
+} // namespace
+
+TEST_F(AccountSetup, TheSetupHeadingStaysUntilTheWindowIsClosed)
+{
+    frmAppMain& main = frmAppMain::instance();
+    signIn("");
+    ASSERT_TRUE(account().Visible());
+    EXPECT_EQ(account().Heading()->text(), QStringLiteral("Setup Account Information"));
+    EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(), QStringLiteral("Ann"));
+
+    // Sign out, sign in again (with an about-us text), open from the menu: the heading stays.
+    main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+    EXPECT_FALSE(account().Visible());
+    signIn("We write.");
+    EXPECT_FALSE(account().Visible()) << "a profile with an about-us text opens nothing";
+    main.mnuAccountInfo()->trigger();
+    ASSERT_TRUE(account().Visible());
+    EXPECT_EQ(account().Heading()->text(), QStringLiteral("Setup Account Information"));
+    EXPECT_EQ(account().widget()->findChild<QPlainTextEdit*>(QStringLiteral("AboutUs"))->toPlainText(),
+              QStringLiteral("We write."));
+
+    // Close, then the tree's root: loaded afresh, at its place, with its own heading.
+    account().Move(900, 900);
+    account().Close_Click();
+    EXPECT_FALSE(IsFormLoaded(account()));
+    main.tvMenu_NodeClick(main.node(QStringLiteral("Main")));
+    ASSERT_TRUE(account().Visible());
+    EXPECT_EQ(account().Heading()->text(), QStringLiteral("Account Information"));
+    EXPECT_DOUBLE_EQ(account().Left(), 500);
+    EXPECT_DOUBLE_EQ(account().Top(), 500);
+}
