@@ -1,0 +1,335 @@
+#include "modWinInet.h"
+
+#include "modPelmor.h"
+#include "platform/doevents.h"
+#include "platform/msgbox.h"
+#include "platform/runtimeerror.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+#include <new>
+
+#include <poll.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace {
+
+constexpr int kDefaultFtpPort = 21;
+constexpr long kConnectSeconds = 30;
+// A transfer or a reply that makes no progress for this long is given up.
+constexpr long kStallSeconds = 60;
+// Longest wait for the sockets before the loop looks at the window events again, and the
+// least time between two yields (each yield costs time the transfer could use).
+constexpr int kPollMs = 10;
+constexpr qint64 kYieldMs = 10;
+// Fewer, larger writes: the loopback and fast links are limited by the calls, not the wire.
+constexpr long kUploadBufferBytes = 512 * 1024;
+// libcurl waits for the server's last reply without returning. The end of the file is held
+// back until the server has taken all but this much, so that the wait stays short.
+constexpr int kEndHeldUntilUnsentBytes = 16 * 1024;
+
+int mintPort = 0;
+int mintConnectSeconds = 0;
+int mintStallSeconds = 0;
+bool mboolSending = false;
+
+const char* const kNoSession = "Can not open internet connection.";
+const char* const kNoConnection = "Could not establish FTP connection.";
+const char* const kNotUploaded = "Could not upload the file to the FTP server.";
+
+void mShowMessage(const char* text)
+{
+    pl::MsgBox(QString::fromLatin1(text), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+}
+
+// A name of a file directly in Files: never a path that leads elsewhere.
+bool mboolIsPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+struct CurlMultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct CurlEasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+// Bytes given to the connection that the server has not taken yet; -1 when unknown.
+int mintUnsentBytes(curl_socket_t socket)
+{
+#ifdef __linux__
+    int queued = 0;
+    if (socket != CURL_SOCKET_BAD && ioctl(socket, SIOCOUTQ, &queued) == 0)
+        return queued;
+#else
+    (void)socket;
+#endif
+    return -1;
+}
+
+// The server has dropped the connection: nothing more will be taken.
+bool mboolSocketBroken(curl_socket_t socket)
+{
+    pollfd watched{socket, POLLOUT, 0};
+    return socket != CURL_SOCKET_BAD && poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
+}
+
+// One file on its way: the handles, the local file and what the transfer has come to.
+struct Transfer {
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi;
+    std::unique_ptr<CURL, CurlEasyDeleter> easy;
+    QFile file;
+    curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    bool added = false;
+    bool loggedIn = false;
+    bool endHeld = false;
+    bool endReleased = false;
+    bool done = false;
+    bool pumping = false;
+    CURLcode result = CURLE_OK;
+    qint64 stallMs = 0;
+    int lastUnsent = -1;
+    QElapsedTimer sinceUnsentFell;
+
+    ~Transfer()
+    {
+        if (added)
+            curl_multi_remove_handle(multi.get(), easy.get());
+    }
+
+    // Moves the transfer on as far as the sockets allow without waiting.
+    void pump()
+    {
+        if (done || pumping)
+            return;
+        pumping = true;
+        if (endHeld)
+            releaseEnd();
+        if (!done) {
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+                finish(CURLE_FAILED_INIT);
+        }
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
+            if (msg->msg == CURLMSG_DONE)
+                finish(msg->data.result);
+        pumping = false;
+    }
+
+    // Called by the read callback at the end of the file: true to hold the end back.
+    bool holdEnd()
+    {
+        const int unsent = mintUnsentBytes(dataSocket);
+        if (endReleased || unsent <= kEndHeldUntilUnsentBytes)
+            return false;
+        endHeld = true;
+        lastUnsent = unsent;
+        sinceUnsentFell.start();
+        return true;
+    }
+
+    void releaseEnd()
+    {
+        const int unsent = mintUnsentBytes(dataSocket);
+        if (unsent < lastUnsent) {
+            lastUnsent = unsent;
+            sinceUnsentFell.restart();
+        }
+        if (unsent <= kEndHeldUntilUnsentBytes || mboolSocketBroken(dataSocket)) {
+            // Let libcurl finish: it reads the server's verdict.
+            endHeld = false;
+            endReleased = true;
+            curl_easy_pause(easy.get(), CURLPAUSE_CONT);
+        } else if (sinceUnsentFell.elapsed() > stallMs) {
+            finish(CURLE_OPERATION_TIMEDOUT);  // the server stopped taking the file
+        }
+    }
+
+    void finish(CURLcode code)
+    {
+        done = true;
+        result = code;
+    }
+};
+
+size_t mReadLocalFile(char* buffer, size_t size, size_t count, void* userdata)
+{
+    auto* t = static_cast<Transfer*>(userdata);
+    const qint64 got = t->file.read(buffer, qint64(size * count));
+    if (got < 0)
+        return CURL_READFUNC_ABORT;
+    if (got == 0 && t->holdEnd())
+        return CURL_READFUNC_PAUSE;
+    return size_t(got);
+}
+
+// The data connection is the last socket opened.
+int mSocketOpened(void* clientp, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Transfer*>(clientp)->dataSocket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+// Called once the login stood, before the folder change and the put.
+int mLoggedIn(void* clientp, char*, char*, int, int)
+{
+    static_cast<Transfer*>(clientp)->loggedIn = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+bool mboolCurlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+// The handles of one upload with every option set; false when libcurl refuses any of it.
+bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const QString& password)
+{
+    if (!mboolCurlReady())
+        return false;
+    t.multi.reset(curl_multi_init());
+    t.easy.reset(curl_easy_init());
+    if (!t.multi || !t.easy)
+        return false;
+    CURL* e = t.easy.get();
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray passwordBytes = password.toUtf8();
+    const long connectSeconds = mintConnectSeconds > 0 ? mintConnectSeconds : kConnectSeconds;
+    const long stallSeconds = mintStallSeconds > 0 ? mintStallSeconds : kStallSeconds;
+    bool ok = true;
+    auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
+    set(curl_easy_setopt(e, CURLOPT_URL, url.constData()));
+    set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp"));
+    set(curl_easy_setopt(e, CURLOPT_PROXY, ""));  // a direct connection, whatever the environment says
+    set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(e, CURLOPT_USERNAME, userBytes.constData()));
+    set(curl_easy_setopt(e, CURLOPT_PASSWORD, passwordBytes.constData()));
+    set(curl_easy_setopt(e, CURLOPT_FTPPORT, nullptr));  // passive
+    set(curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L));  // binary
+    set(curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)));
+    set(curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE)));
+    set(curl_easy_setopt(e, CURLOPT_UPLOAD, 1L));
+    set(curl_easy_setopt(e, CURLOPT_READFUNCTION, mReadLocalFile));
+    set(curl_easy_setopt(e, CURLOPT_READDATA, &t));
+    set(curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, mSocketOpened));
+    set(curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &t));
+    set(curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes));
+    set(curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, mLoggedIn));
+    set(curl_easy_setopt(e, CURLOPT_PREREQDATA, &t));
+    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectSeconds));
+    set(curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
+    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+    if (!ok)
+        return false;
+    t.stallMs = stallSeconds * 1000;
+    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+        return false;
+    t.added = true;
+    return true;
+}
+
+// Sends the file, letting the window events run every few milliseconds meanwhile.
+void mRunTransfer(Transfer& t)
+{
+    // A modal loop opened by a window event (a message box) would stop this loop; the timer
+    // keeps the transfer going inside it.
+    QTimer keeper;
+    keeper.setInterval(kPollMs);
+    QObject::connect(&keeper, &QTimer::timeout, [&t] { t.pump(); });
+    keeper.start();
+
+    pl::DoEvents();
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    t.pump();
+    while (!t.done) {
+        int ready = 0;
+        curl_multi_poll(t.multi.get(), nullptr, 0, kPollMs, &ready);
+        t.pump();
+        if (sinceYield.elapsed() >= kYieldMs) {
+            pl::DoEvents();
+            sinceYield.restart();
+        }
+    }
+}
+
+bool mboolUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+{
+    const QString remoteName = bIsDocument ? strMemberID + QLatin1Char('-')
+                                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"))
+                                                 + QStringLiteral(".xml")
+                                           : strFile;
+    // A name taken from a document must not reach outside Files here, nor outside "/uploads"
+    // on the server.
+    if (!mboolIsPlainName(strFile) || !mboolIsPlainName(remoteName)) {
+        mShowMessage(kNotUploaded);
+        return false;
+    }
+    Transfer t;
+    t.file.setFileName(FilesFolder() + strFile);
+    if (!QFileInfo(t.file.fileName()).isFile() || !t.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        mShowMessage(kNotUploaded);
+        return false;
+    }
+
+    const QByteArray url = "ftp://" + gstrFTPHost.toUtf8() + ':'
+                           + QByteArray::number(mintPort > 0 ? mintPort : kDefaultFtpPort) + "/%2Fuploads/"
+                           + QUrl::toPercentEncoding(remoteName);
+    if (!mboolSetUp(t, url, gstrFTPUser, gstrFTPPassword)) {
+        mShowMessage(kNoSession);
+        return false;
+    }
+    mRunTransfer(t);
+    if (t.result == CURLE_OK)
+        return true;
+    mShowMessage(t.loggedIn ? kNotUploaded : kNoConnection);
+    return false;
+}
+
+} // namespace
+
+bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+{
+    // The yields let a second upload start from a window event; it must not run inside this one.
+    if (mboolSending) {
+        mShowMessage(kNotUploaded);
+        return false;
+    }
+    mboolSending = true;
+    struct Done {
+        ~Done() { mboolSending = false; }
+    } done;
+    try {
+        return mboolUpload(strFile, strMemberID, bIsDocument);
+    } catch (const pl::RuntimeError& error) {
+        ShowErrorReport(error, QStringLiteral("gboolFTPUpload"));
+    } catch (const std::bad_alloc&) {
+        ShowErrorReport(pl::RuntimeError(7, QStringLiteral("Out of memory")), QStringLiteral("gboolFTPUpload"));
+    }
+    return false;
+}
+
+void setFtpPortForTesting(int port)
+{
+    mintPort = port;
+}
+
+void setFtpTimeoutsForTesting(int connectSeconds, int stallSeconds)
+{
+    mintConnectSeconds = connectSeconds;
+    mintStallSeconds = stallSeconds;
+}
