@@ -258,7 +258,8 @@ void mRunTransfer(Transfer& t)
     t.pump();
     while (!t.done) {
         int ready = 0;
-        curl_multi_poll(t.multi.get(), nullptr, 0, kPollMs, &ready);
+        // While the end is held back libcurl waits on no socket: look again soon.
+        curl_multi_poll(t.multi.get(), nullptr, 0, t.endHeld ? 1 : kPollMs, &ready);
         t.pump();
         if (sinceYield.elapsed() >= kYieldMs) {
             pl::DoEvents();
