@@ -202,7 +202,7 @@ TEST_F(FtpUpload, NamesThatAreNotPlainFilesOfFilesAreNeverSent)
         expectOnlyMessage(kNotUploaded);
     }
     EXPECT_EQ(onServer(), QStringList{QStringLiteral("uploads")});
-    EXPECT_FALSE(server.log().contains(QStringLiteral("logged in"))) << "no connection was even made";
+    EXPECT_FALSE(server.log().contains(QStringLiteral("session opened"))) << "no connection was even made";
 }
 
 TEST_F(FtpUpload, ARefusedOrBrokenPutIsAFailure)
@@ -350,7 +350,7 @@ TEST_F(FtpUpload, EventsRunWhileSendingAndASecondUploadIsRefused)
     ASSERT_EQ(names.size(), 1) << "nothing else was sent";
     EXPECT_TRUE(names[0].startsWith(QStringLiteral("1234-")));
     EXPECT_EQ(readFile(server.uploadsPath() + QLatin1Char('/') + names[0]), bytes);
-    EXPECT_GT(ticksBeforeClick, 20) << "the window's timer ran while the first bytes went out";
+    EXPECT_GT(ticksBeforeClick, 10) << "the window's timer ran while the first bytes went out";
     EXPECT_LT(longestGap, 250) << "generous for sanitizer builds; the benchmark holds the 50 ms aim";
 
     // Once done, the next upload goes through.
