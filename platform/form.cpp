@@ -76,8 +76,9 @@ void Form::attachFrame()
         m_sub->installEventFilter(this);
         if (m_positioned)
             m_sub->move(pixelsX(m_left), pixelsY(m_top));
-    } else if (m_kind == Kind::Dialog && !m_widget->isWindow()) {
-        m_widget->setParent(Forms::mainWindow(), Qt::Dialog);
+    } else if (m_kind == Kind::Dialog && m_widget->parentWidget() != Forms::mainWindow()) {
+        // Owned by the main window: it stays above it and goes with it.
+        m_widget->setParent(Forms::mainWindow(), m_widget->windowFlags() | Qt::Dialog);
     }
 }
 

@@ -58,6 +58,17 @@ void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure)
     pl::MsgBox(pl::errorReportText(error, procedure), pl::vbOKOnly | pl::vbCritical, gstrAppTitle);
 }
 
+QString Trim(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString FilesFolder()
 {
     return pl::AppPath() + QStringLiteral("/Files/");

@@ -44,5 +44,8 @@ QString GetFileName(const QString& strPath, bool bNoExtension);
 // The program's error report: number, description and procedure, with the critical icon.
 void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure);
 
+// Blanks removed at both ends; tabs and line breaks stay, as the original's Trim left them.
+QString Trim(const QString& text);
+
 // The documents folder, with its final "/".
 QString FilesFolder();

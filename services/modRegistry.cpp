@@ -68,14 +68,7 @@ void RegistryLoadSettings()
     }
     const QString text =
         member.typeId() == QMetaType::QByteArray ? utf16leToText(member.toByteArray()) : member.toString();
-    // Trim removes blanks only.
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    gstrMemberID = text.mid(first, last - first);
+    gstrMemberID = Trim(text);
 }
 
 void RegistryCreateNewKey(HKEY hKey, const QString& strKey)

@@ -333,7 +333,6 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
         return;
     }
     if (key == QLatin1String("LOGIN")) {
-        pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup"));
         if (gboolLoggedIn) {
             gboolLoggedIn = false;
             lblLoginStatus()->setText(QStringLiteral("NOT LOGGED IN"));
@@ -342,9 +341,6 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
             gstrMemberID.clear();
             gstrUserName = QStringLiteral("Pelmor");
         }
-        setPicMenuWidth(0);
-        mCloseAllChildForms();
-        if (startup)
-            startup->Show();
+        backToStartWindow();
     }
 }

@@ -27,6 +27,8 @@ public:
     void Splashed(bool value);
     void mLoadMenus();
     void mCloseAllChildForms();
+    // Back to the start window: tree panel closed, every other window hidden, start window shown.
+    void backToStartWindow();
 
     // Controls other windows use; reaching one loads the window.
     QLabel* lblStatus();
@@ -71,7 +73,6 @@ protected:
 
 private:
     void openSignedIn(const QString& formName);
-    void backToStartWindow();
 
     Ui::frmAppMain* ui = nullptr;
     bool mboolSplashed = false;

@@ -69,7 +69,7 @@ frmChangePassword& frmChangePassword::instance()
 QWidget* frmChangePassword::CreateControls()
 {
     // Owned by the main window, as a dialog of the program.
-    auto* w = new QWidget(pl::Forms::mainWindow(), Qt::Dialog);
+    auto* w = new QWidget;
     ui = new Ui::frmChangePassword;
     ui->setupUi(w);
 
@@ -179,11 +179,7 @@ void frmChangePassword::mGetResponseData()
                 return;
             // Back to the start window for a sign-in with the new password; the member stays
             // signed in meanwhile.
-            frmAppMain& main = frmAppMain::instance();
-            main.setPicMenuWidth(0);
-            main.mCloseAllChildForms();
-            if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
-                startup->Show();
+            frmAppMain::instance().backToStartWindow();
             Unload();
         } else if (code == QLatin1String("2")) {
             SetStatus(QStringLiteral("Member ID is invalid, please register first."));

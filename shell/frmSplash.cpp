@@ -56,11 +56,7 @@ QWidget* frmSplash::CreateControls()
     auto* w = new QWidget;
     ui = new Ui::frmSplash;
     ui->setupUi(w);
-    const Qt::WindowFlags flags = Qt::Dialog | Qt::FramelessWindowHint;
-    if (QWidget* owner = pl::Forms::mainWindow())
-        w->setParent(owner, flags);
-    else
-        w->setWindowFlags(flags);
+    w->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     w->setFixedSize(w->size());
     ui->picSplash->setPixmap(SplashPicture(ui->picSplash->size()));
     // A double-click on the picture is the window's own; one on the label is not.

@@ -35,18 +35,6 @@ void SetBackColor(QWidget* box, const QColor& colour)
     box->setPalette(palette);
 }
 
-// Blanks removed at both ends; other white space stays, as the original's Trim did.
-QString TrimBlanks(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 void SelectFirst100(QLineEdit* box)
 {
     box->setSelection(0, qMin(100, box->text().size()));
@@ -273,11 +261,11 @@ void frmStartup::refuse(QWidget* box, const QString& message)
 
 void frmStartup::cmdSignin_Click()
 {
-    if (TrimBlanks(ui->txtEmail->text()).isEmpty()) {
+    if (Trim(ui->txtEmail->text()).isEmpty()) {
         refuse(ui->txtEmail, QStringLiteral("The field Email is required, please fill it up."));
         return;
     }
-    if (TrimBlanks(ui->txtPassword->text()).isEmpty()) {
+    if (Trim(ui->txtPassword->text()).isEmpty()) {
         refuse(ui->txtPassword, QStringLiteral("The field Password is required, please fill it up."));
         return;
     }
