@@ -2,6 +2,7 @@
 
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
+#include "services/modWinInet.h"
 #include "shell/frmAppMain.h"
 
 #include "platform/apppath.h"
@@ -60,22 +61,11 @@ void clearControl(QWidget* control)
 }
 
 // Only blanks count as empty: a text of line breaks is content.
-QString trimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool hasContent(const QWidget* control)
 {
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->currentIndex() != -1;
-    return !trimBlanks(controlText(control)).isEmpty();
+    return !Trim(controlText(control)).isEmpty();
 }
 
 // The main window's Close item follows the editor; nothing is touched once the main window is gone.
@@ -225,7 +215,56 @@ void EditorForm::ClearLogo_Click()
 
 void EditorForm::Upload_Click()
 {
-    // The upload of the saved document is added separately.
+    if (!gboolLoggedIn) {
+        if (pl::MsgBox(QStringLiteral("Process could not be continued, please logged in first."),
+                       pl::vbOKCancel | pl::vbQuestion, gstrAppTitle)
+            == pl::vbOK)
+            frmAppMain::instance().backToStartWindow();
+        return;
+    }
+    QPointer<EditorForm> self(this);
+    if (mstrFileToOpen.isEmpty()) {
+        if (mboolHasContent()) {
+            pl::MsgBox(QStringLiteral("This document hasn't been saved yet. You must save it first before uploading."),
+                       pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+            mSaveFile();
+        } else {
+            pl::MsgBox(QStringLiteral("Please open the file you wanted to upload."), pl::vbOKOnly | pl::vbInformation,
+                       gstrAppTitle);
+            Open_Click();
+        }
+        // Cancelled, failed, or the window was closed meanwhile.
+        if (!self || !IsLoaded() || mstrFileToOpen.isEmpty())
+            return;
+    }
+    if (mstrMemberID.isEmpty() || mstrMemberID == QLatin1String("0"))
+        mUpdateFileOwnerTag();
+    if (pl::MsgBox(QStringLiteral("You are about to upload this document to Pelmor Server, are you certain?"),
+                   pl::vbYesNo | pl::vbQuestion, gstrAppTitle)
+        == pl::vbYes)
+        mUploadDocument();
+}
+
+void EditorForm::mUploadDocument()
+{
+    // The names are taken now: the window may be closed while a file is on its way.
+    const QString logo = c.LogoFileName->text();
+    SetStatus(QStringLiteral("Uploading file..."));
+    if (!gboolFTPUpload(mstrFileToOpen, mstrMemberID, true))
+        return;
+    if (Trim(logo).isEmpty()) {
+        uploadCompleted();
+        return;
+    }
+    SetStatus(QStringLiteral("Uploading logo..."));
+    if (gboolFTPUpload(logo, mstrMemberID, false))
+        uploadCompleted();
+}
+
+void EditorForm::uploadCompleted()
+{
+    SetStatus(QStringLiteral("Uploading completed..."));
+    pl::MsgBox(QStringLiteral("Uploading completed."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
 }
 
 void EditorForm::mFillContactInformation()

@@ -104,6 +104,9 @@ protected:
 
     void mFillContactInformation();
     bool mboolHasContent() const;
+    // Sends the saved document and its pictures to the service; called after the member's Yes.
+    virtual void mUploadDocument();
+    void uploadCompleted();
     void mOpenFile();
     void mSaveFile();
     void mUpdateFileOwnerTag();

@@ -2,6 +2,10 @@
 
 #include "categories.h"
 #include "services/countries.h"
+#include "services/modPelmor.h"
+#include "services/modWinInet.h"
+#include "shell/frmAppMain.h"
+#include "platform/msgbox.h"
 #include "ui_frmClassifiedAds.h"
 
 namespace {
@@ -161,4 +165,41 @@ void frmClassifiedAds::ClearPicture2_Click()
 void frmClassifiedAds::ClearPicture3_Click()
 {
     mClearPicture(ui->Picture3FileName, ui->Picture3);
+}
+
+void frmClassifiedAds::mUploadDocument()
+{
+    const auto failed = [](const QString& status) {
+        SetStatus(status);
+        pl::MsgBox(QStringLiteral("An error has been encountered during uploading."), pl::vbOKOnly | pl::vbInformation,
+                   gstrAppTitle);
+    };
+    // The names are taken now: the window may be closed while a file is on its way.
+    const QString logo = ui->LogoFileName->text();
+    const QStringList pictures{ui->Picture1FileName->text(), ui->Picture2FileName->text(),
+                               ui->Picture3FileName->text()};
+
+    SetStatus(QStringLiteral("Uploading file..."));
+    if (!gboolFTPUpload(mstrFileToOpen, mstrMemberID, true))
+        return;
+    if (!Trim(logo).isEmpty()) {
+        SetStatus(QStringLiteral("Uploading logo..."));
+        if (!gboolFTPUpload(logo, mstrMemberID, false)) {
+            failed(QStringLiteral("An error has been encountered during uploading of the logo."));
+            return;
+        }
+    }
+    for (int i = 0; i < pictures.size(); ++i) {
+        // Blanks count here: only an empty name is skipped.
+        if (pictures.at(i).isEmpty())
+            continue;
+        const QString number = QString::number(i + 1);
+        SetStatus(QStringLiteral("Uploading picture ") + number + QStringLiteral("..."));
+        if (!gboolFTPUpload(pictures.at(i), mstrMemberID, false)) {
+            failed(QStringLiteral("An error has been encountered during uploading of picture ") + number
+                   + QStringLiteral("."));
+            return;
+        }
+    }
+    uploadCompleted();
 }

@@ -28,6 +28,7 @@ protected:
     QWidget* CreateControls() override;
     void ControlsDestroyed() override;
     void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound) override;
+    void mUploadDocument() override;
 
 private:
     Ui::frmClassifiedAds* ui = nullptr;
