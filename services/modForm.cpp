@@ -3,6 +3,7 @@
 #include "platform/form.h"
 #include "platform/screen.h"
 
+#include <QLineEdit>
 #include <cmath>
 
 void CenterForm(pl::Form& frm)
@@ -14,4 +15,9 @@ void CenterForm(pl::Form& frm)
     // Rounded to a whole number, halves to the even neighbour, as the original's CInt did.
     const double top = std::nearbyint((cy + caption) * pl::TwipsPerPixelY() / 2 - frm.Height() / 2) - 500;
     frm.Move(left, top);
+}
+
+void SelectFirst100(QLineEdit* box)
+{
+    box->setSelection(0, qMin(100, box->text().size()));
 }

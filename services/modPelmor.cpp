@@ -53,6 +53,11 @@ QString GetFileName(const QString& strPath, bool bNoExtension)
     return name;
 }
 
+void Inform(const QString& text)
+{
+    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+}
+
 void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure)
 {
     pl::MsgBox(pl::errorReportText(error, procedure), pl::vbOKOnly | pl::vbCritical, gstrAppTitle);

@@ -41,6 +41,9 @@ int GetComboIndex(const QComboBox* cbo, const QString& strText);
 // The file name of a path: what follows its last "/"; with bNoExtension, cut before its first ".".
 QString GetFileName(const QString& strPath, bool bNoExtension);
 
+// A message box with the information icon and the application title, OK only.
+void Inform(const QString& text);
+
 // The program's error report: number, description and procedure, with the critical icon.
 void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure);
 

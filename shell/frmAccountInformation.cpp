@@ -10,6 +10,7 @@
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
 #include "services/countries.h"
+#include "services/modForm.h"
 #include "services/modPelmor.h"
 
 #include <QEvent>
@@ -19,11 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-void Inform(const QString& text)
-{
-    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
-}
 
 WSSetup UpdateSetup()
 {

@@ -5,34 +5,13 @@
 #include "ui_frmChangePassword.h"
 
 #include "platform/msgbox.h"
+#include "services/modForm.h"
 #include "services/modPelmor.h"
 
 #include <QEvent>
 #include <QTimer>
 
 namespace {
-
-// Blanks removed at both ends; other white space stays, as the original's Trim did.
-QString TrimBlanks(const QString& text)
-{
-    int start = 0;
-    int end = text.size();
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    while (end > start && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
-void SelectFirst100(QLineEdit* box)
-{
-    box->setSelection(0, qMin(100, box->text().size()));
-}
-
-void Inform(const QString& text)
-{
-    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
-}
 
 WSSetup ChangePasswordSetup()
 {
@@ -134,13 +113,13 @@ void frmChangePassword::Confirm_GotFocus()
 
 void frmChangePassword::Change_Click()
 {
-    if (TrimBlanks(ui->Current->text()).isEmpty()) {
+    if (Trim(ui->Current->text()).isEmpty()) {
         Inform(QStringLiteral("Please enter your current password."));
         if (ui)
             ui->Current->setFocus();
         return;
     }
-    if (TrimBlanks(ui->Confirm->text()) != TrimBlanks(ui->New->text())) {
+    if (Trim(ui->Confirm->text()) != Trim(ui->New->text())) {
         Inform(QStringLiteral("The password was not correctly confirmed. Please ensure that the new password and "
                               "confirmation match exactly."));
         if (!ui)

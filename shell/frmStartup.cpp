@@ -35,16 +35,6 @@ void SetBackColor(QWidget* box, const QColor& colour)
     box->setPalette(palette);
 }
 
-void SelectFirst100(QLineEdit* box)
-{
-    box->setSelection(0, qMin(100, box->text().size()));
-}
-
-void Inform(const QString& text)
-{
-    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
-}
-
 QPixmap Banner()
 {
     QPixmap pixmap(560, 56);
