@@ -38,6 +38,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        // No splash: its timer would write into the status strip while a test waits.
+        frmAppMain::instance().Splashed(true);
         frmAppMain::instance().Show();
         Settle();
         pl::MessageBoxSeam::clear();
