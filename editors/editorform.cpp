@@ -7,19 +7,18 @@
 
 #include "platform/apppath.h"
 #include "platform/doevents.h"
+#include "platform/filecopy.h"
 #include "platform/msgbox.h"
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -76,17 +75,6 @@ void enableCloseItem(bool enabled)
         frmAppMain::instance().mnuClose()->setEnabled(enabled);
 }
 
-// A copy into Files replaces a file of that name in one step, never leaving half a picture.
-void copyIntoFiles(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        pl::raise(in.exists() ? pl::errPermissionDenied : pl::errFileNotFound);
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        pl::raise(pl::errPathFileAccess);
-}
 
 } // namespace
 
@@ -475,7 +463,7 @@ void EditorForm::mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QStr
         nameBox->setText(GetFileName(chosen, false));
         pl::setPicture(imageBox, pl::LoadPicture(chosen));
         if (chosen != FilesFolder() + GetFileName(chosen, false))
-            copyIntoFiles(chosen, FilesFolder() + nameBox->text());
+            pl::FileCopy(chosen, FilesFolder() + nameBox->text());
         pl::DoEvents();
     } catch (const pl::RuntimeError& error) {
         SetStatus(kErrorStatus);

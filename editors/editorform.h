@@ -4,6 +4,9 @@
 #include "platform/form.h"
 #include "platform/xmldom.h"
 
+#include "categories.h"
+#include "services/countries.h"
+
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -135,3 +138,37 @@ protected:
 private:
     friend struct EditorFormTest;
 };
+
+// The controls every editor has, under the same names in each window's layout, with the
+// category and country lists filled and nothing chosen.
+template <class UiForm>
+EditorForm::Controls SharedEditorControls(UiForm* ui)
+{
+    for (const QString& category : CategoryList())
+        ui->Category->addItem(category, 0);
+    ui->Country->addItems(CountryList());
+    ui->Category->setCurrentIndex(-1);
+    ui->Country->setCurrentIndex(-1);
+
+    EditorForm::Controls c;
+    c.Category = ui->Category;
+    c.Title = ui->Title;
+    c.Country = ui->Country;
+    c.AuthorName = ui->AuthorName;
+    c.Position = ui->Position;
+    c.Company = ui->Company;
+    c.Email = ui->Email;
+    c.Website = ui->Website;
+    c.ContactNumber = ui->ContactNumber;
+    c.LogoFileName = ui->LogoFileName;
+    c.Logo = ui->Logo;
+    c.LogoSection = ui->LogoSection;
+    c.New = ui->New;
+    c.Open = ui->Open;
+    c.Save = ui->Save;
+    c.Upload = ui->Upload;
+    c.Close = ui->Close;
+    c.OpenLogo = ui->OpenLogo;
+    c.ClearLogo = ui->ClearLogo;
+    return c;
+}

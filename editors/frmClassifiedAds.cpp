@@ -1,6 +1,5 @@
 #include "frmClassifiedAds.h"
 
-#include "categories.h"
 #include "services/countries.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -61,34 +60,11 @@ QWidget* frmClassifiedAds::CreateControls()
     auto* window = new QWidget;
     ui = new Ui::frmClassifiedAds;
     ui->setupUi(window);
-    for (const QString& category : CategoryList())
-        ui->Category->addItem(category, 0);
+    Controls c = SharedEditorControls(ui);
     ui->Currency->addItems({QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR")});
     ui->AdCountry->addItems(CountryList());
-    ui->Country->addItems(CountryList());
-    for (QComboBox* box : {ui->Category, ui->Currency, ui->AdCountry, ui->Country})
-        box->setCurrentIndex(-1);
-
-    Controls c;
-    c.Category = ui->Category;
-    c.Title = ui->Title;
-    c.Country = ui->Country;
-    c.AuthorName = ui->AuthorName;
-    c.Position = ui->Position;
-    c.Company = ui->Company;
-    c.Email = ui->Email;
-    c.Website = ui->Website;
-    c.ContactNumber = ui->ContactNumber;
-    c.LogoFileName = ui->LogoFileName;
-    c.Logo = ui->Logo;
-    c.LogoSection = ui->LogoSection;
-    c.New = ui->New;
-    c.Open = ui->Open;
-    c.Save = ui->Save;
-    c.Upload = ui->Upload;
-    c.Close = ui->Close;
-    c.OpenLogo = ui->OpenLogo;
-    c.ClearLogo = ui->ClearLogo;
+    ui->Currency->setCurrentIndex(-1);
+    ui->AdCountry->setCurrentIndex(-1);
     c.elements = {
         {QStringLiteral("category"), ui->Category},     {QStringLiteral("title"), ui->Title},
         {QStringLiteral("description"), ui->Description}, {QStringLiteral("price"), ui->Price},

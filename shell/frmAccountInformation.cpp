@@ -6,6 +6,7 @@
 
 #include "platform/apppath.h"
 #include "platform/doevents.h"
+#include "platform/filecopy.h"
 #include "platform/msgbox.h"
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
@@ -14,9 +15,6 @@
 #include "services/modPelmor.h"
 
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -34,21 +32,6 @@ WSSetup UpdateSetup()
     s.parsingStatus = QStringLiteral("Parsing server response...");
     s.timerOffOnCompletion = true;
     return s;
-}
-
-// Copies a file over another, replacing it. The bytes are read before anything is written, so a
-// file copied onto itself stays as it was.
-void CopyReplacing(const QString& source, const QString& target)
-{
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-        return;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        pl::raise(in.exists() ? pl::errPermissionDenied : pl::errFileNotFound);
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        pl::raise(pl::errPathFileAccess);
 }
 
 } // namespace
@@ -141,7 +124,7 @@ void frmAccountInformation::Form_Activate()
     ui->AboutUs->setPlainText(gstrAboutUs);
     ui->FileName->setText(gstrLogoFileName);
     try {
-        pl::setPicture(ui->Logo, pl::LoadPicture(pl::AppPath() + QStringLiteral("/Files/") + ui->FileName->text()));
+        pl::setPicture(ui->Logo, pl::LoadPicture(FilesFolder() + ui->FileName->text()));
     } catch (const pl::RuntimeError&) {
         // A missing or unreadable logo leaves the picture as it was.
     }
@@ -164,7 +147,7 @@ void frmAccountInformation::OpenLogo_Click()
         const QString chosen = Dialog.FileName;
         ui->FileName->setText(GetFileName(chosen, false));
         pl::setPicture(ui->Logo, pl::LoadPicture(chosen));
-        CopyReplacing(chosen, pl::AppPath() + QStringLiteral("/Files/") + ui->FileName->text());
+        pl::FileCopy(chosen, FilesFolder() + ui->FileName->text());
         pl::DoEvents();
     } catch (const pl::RuntimeError&) {
     }
