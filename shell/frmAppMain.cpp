@@ -18,7 +18,7 @@ namespace {
 
 const QString kSignedOutPrompt = QStringLiteral("Process could not be continued, please logged in first.");
 
-struct NodeSpec {
+struct NodeRow {
     const char* key;
     const char* parent;
     const char* text;
@@ -26,7 +26,7 @@ struct NodeSpec {
 };
 
 // The tree below the root, in the order the nodes are added.
-const NodeSpec kNodes[] = {
+const NodeRow kNodes[] = {
     {"SEP1", "Main", " ", 0},
     {"PR", "Main", "Press Releases", 2},
     {"PRO", "PR", "Open File", 5},
@@ -297,9 +297,9 @@ void frmAppMain::mLoadMenus()
         if (picture > 0)
             item->setIcon(0, ilImages.value(picture - 1));
     };
-    for (const NodeSpec& spec : kNodes)
-        add(QString::fromLatin1(spec.key), QString::fromLatin1(spec.parent), QString::fromLatin1(spec.text),
-            spec.picture);
+    for (const NodeRow& row : kNodes)
+        add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text),
+            row.picture);
     add(QStringLiteral("LOGIN"), QStringLiteral("Main"),
         gboolLoggedIn ? QStringLiteral("Sign out") : QStringLiteral("Sign in"), gboolLoggedIn ? 8 : 7);
     root->setExpanded(true);

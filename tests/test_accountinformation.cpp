@@ -12,6 +12,7 @@
 #include "services/countries.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
+#include "support/probeform.h"
 #include "support/httpserver.h"
 
 #include <QAction>
@@ -34,24 +35,6 @@ const QString kTimedOut = QStringLiteral("Internet connection timed out, please 
 const QString kEmptyUpdate = QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
                                             "&aboutus=&logo=&website=&contactno= HTTP/1.1");
 
-// Another child window to switch to and back.
-class ChildStub : public pl::Form {
-public:
-    ChildStub()
-        : pl::Form(QStringLiteral("frmChildStub"), Kind::MdiChild)
-    {
-    }
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        w->resize(200, 100);
-        return w;
-    }
-    void ControlsDestroyed() override {}
-};
-
 QByteArray Png(const QSize& size, Qt::GlobalColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -70,11 +53,8 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(server.start());
         setServiceBaseForTesting(server.baseUrl());
-        pl::Forms::registerForm(QStringLiteral("frmChildStub"), [] { return new ChildStub; });
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        main.widget()->resize(1000, 700);
+        RegisterProbe(QStringLiteral("frmChildStub"));
+        frmAppMain& main = ShowMainWindow();
         QApplication::setActiveWindow(main.widget());
         main.mnuAccountInfo()->setEnabled(true);
         signIn();
@@ -459,10 +439,7 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(server.start());
         setServiceBaseForTesting(server.baseUrl());
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        main.widget()->resize(1000, 700);
+        ShowMainWindow();
         frmStartup::instance().Show();
     }
     void TearDown() override

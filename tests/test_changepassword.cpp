@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
+#include "support/probeform.h"
 #include "support/httpserver.h"
 
 #include <QAction>
@@ -22,26 +23,6 @@ namespace {
 
 const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
 
-// Another child window that a success hides with its contents kept.
-class ChildStub : public pl::Form {
-public:
-    ChildStub()
-        : pl::Form(QStringLiteral("frmChildStub"), Kind::MdiChild)
-    {
-    }
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        auto* box = new QLineEdit(w);
-        box->setObjectName(QStringLiteral("Text"));
-        w->resize(200, 100);
-        return w;
-    }
-    void ControlsDestroyed() override {}
-};
-
 class ChangePassword : public AppTest {
 protected:
     void SetUp() override
@@ -49,11 +30,8 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(server.start());
         setServiceBaseForTesting(server.baseUrl());
-        pl::Forms::registerForm(QStringLiteral("frmChildStub"), [] { return new ChildStub; });
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        main.widget()->resize(1000, 700);
+        RegisterProbe(QStringLiteral("frmChildStub"));
+        frmAppMain& main = ShowMainWindow();
         main.setPicMenuWidth(3000);
         gboolLoggedIn = true;
         gstrMemberID = QStringLiteral("M42");

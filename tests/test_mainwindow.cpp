@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/probeform.h"
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
@@ -18,38 +19,6 @@
 
 namespace {
 
-// A child window that records what happens to it.
-class ProbeForm : public pl::Form {
-public:
-    explicit ProbeForm(const QString& name)
-        : pl::Form(name, Kind::MdiChild)
-    {
-    }
-    int loads = 0;
-    int activations = 0;
-    int unloads = 0;
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        w->resize(200, 120);
-        w->setWindowTitle(Name());
-        return w;
-    }
-    void ControlsDestroyed() override {}
-    void Form_Load() override { ++loads; }
-    void Form_Activate() override { ++activations; }
-    void Form_Unload() override { ++unloads; }
-};
-
-ProbeForm& probe(const QString& name)
-{
-    if (!pl::Forms::isRegistered(name) || !dynamic_cast<ProbeForm*>(pl::Forms::instance(name)))
-        pl::Forms::registerForm(name, [name] { return new ProbeForm(name); });
-    return *static_cast<ProbeForm*>(pl::Forms::instance(name));
-}
-
 const QString kPrompt = QStringLiteral("Process could not be continued, please logged in first.");
 
 } // namespace
@@ -62,17 +31,10 @@ protected:
         // The windows this window opens by name stand in as probes here.
         for (const char* name : {"frmStartup", "frmSplash", "frmAccountInformation", "frmSocialNetworkAccounts",
                                  "frmFeedbacks", "frmChangePassword", "frmAbout"})
-            pl::Forms::registerForm(QString::fromLatin1(name),
-                                    [n = QString::fromLatin1(name)] { return new ProbeForm(n); });
+            RegisterProbe(QString::fromLatin1(name));
     }
 
-    frmAppMain& showMain()
-    {
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        return main;
-    }
+    frmAppMain& showMain() { return ShowMainWindow(); }
 };
 
 TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
@@ -137,8 +99,8 @@ TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
 {
     frmAppMain& main = frmAppMain::instance();
     main.Show();
-    ProbeForm& splash = probe(QStringLiteral("frmSplash"));
-    ProbeForm& startup = probe(QStringLiteral("frmStartup"));
+    ProbeForm& splash = Probe(QStringLiteral("frmSplash"));
+    ProbeForm& startup = Probe(QStringLiteral("frmStartup"));
     EXPECT_EQ(splash.loads, 1);
     EXPECT_TRUE(startup.Visible());
     main.Splashed(true);
@@ -152,7 +114,7 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(3000);
-    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
     editor.Show();
 
     struct Handler {
@@ -185,15 +147,15 @@ TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(3000);
-    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
     editor.Show();
     pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
     main.mnuAccountInfo_Click();
     EXPECT_EQ(main.picMenuWidth(), 0);
     EXPECT_FALSE(editor.Visible());
     EXPECT_TRUE(IsFormLoaded(editor)) << "hidden, not unloaded";
-    EXPECT_TRUE(probe(QStringLiteral("frmStartup")).Visible());
-    EXPECT_FALSE(IsFormLoaded(probe(QStringLiteral("frmAccountInformation"))));
+    EXPECT_TRUE(Probe(QStringLiteral("frmStartup")).Visible());
+    EXPECT_FALSE(IsFormLoaded(Probe(QStringLiteral("frmAccountInformation"))));
 }
 
 TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
@@ -201,7 +163,7 @@ TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
     frmAppMain& main = showMain();
     gboolLoggedIn = true;
     main.mnuAccountInfo_Click();
-    ProbeForm& account = probe(QStringLiteral("frmAccountInformation"));
+    ProbeForm& account = Probe(QStringLiteral("frmAccountInformation"));
     EXPECT_TRUE(account.Visible());
     EXPECT_EQ(account.loads, 1);
     EXPECT_EQ(pl::Forms::activeChild(), &account);
@@ -221,14 +183,14 @@ TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
     main.mnuChangePassword_Click();
-    EXPECT_TRUE(probe(QStringLiteral("frmChangePassword")).Visible());
+    EXPECT_TRUE(Probe(QStringLiteral("frmChangePassword")).Visible());
 }
 
 TEST_F(MainWindow, AboutOpensInAnyState)
 {
     frmAppMain& main = showMain();
     main.mnuAbout_Click();
-    EXPECT_TRUE(probe(QStringLiteral("frmAbout")).Visible());
+    EXPECT_TRUE(Probe(QStringLiteral("frmAbout")).Visible());
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 }
 
@@ -238,8 +200,8 @@ TEST_F(MainWindow, CloseUnloadsTheActiveChildOnly)
     main.mnuClose_Click(); // nothing active: nothing happens
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
-    ProbeForm& first = probe(QStringLiteral("frmProbeA"));
-    ProbeForm& second = probe(QStringLiteral("frmProbeB"));
+    ProbeForm& first = Probe(QStringLiteral("frmProbeA"));
+    ProbeForm& second = Probe(QStringLiteral("frmProbeB"));
     first.Show();
     second.Show();
     main.mnuClose_Click();
@@ -251,7 +213,7 @@ TEST_F(MainWindow, CloseUnloadsTheActiveChildOnly)
 TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
 {
     frmAppMain& main = showMain();
-    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
     editor.Show();
     editor.Hide();
     QSignalSpy ended(&main, &pl::Form::unloaded);
@@ -275,12 +237,12 @@ TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(2400);
-    ProbeForm& editor = probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
     editor.Show();
     QWidget* strip = main.widget()->findChild<QWidget*>(QStringLiteral("picStatus"));
     ASSERT_NE(strip, nullptr);
     QTest::mouseDClick(strip, Qt::LeftButton);
-    EXPECT_TRUE(probe(QStringLiteral("frmStartup")).Visible());
+    EXPECT_TRUE(Probe(QStringLiteral("frmStartup")).Visible());
     EXPECT_TRUE(editor.Visible());
     EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
 }

@@ -103,9 +103,7 @@ protected:
     {
         AppTest::SetUp();
         setServiceBaseForTesting(pages.base());
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
+        ShowMainWindow();
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
     }

@@ -59,9 +59,7 @@ protected:
         AppTest::SetUp();
         setPageBrowserFactoryForTesting(&factory);
         setServiceBaseForTesting(kBase);
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
+        ShowMainWindow();
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
     }

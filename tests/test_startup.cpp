@@ -62,10 +62,7 @@ protected:
         setServiceBaseForTesting(server.baseUrl());
         if (!pl::Forms::isRegistered(QStringLiteral("frmAccountInformation")))
             pl::Forms::registerForm(QStringLiteral("frmAccountInformation"), [] { return new AccountStub; });
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        main.widget()->resize(1000, 700);
+        frmAppMain& main = ShowMainWindow();
         QApplication::setActiveWindow(main.widget());
         frmStartup::instance().Show();
         Settle();

@@ -53,10 +53,7 @@ protected:
             pl::Forms::registerForm(form, [form] { return new EditorStub(form); });
         }
         EditorStub::calls.clear();
-        frmAppMain& main = frmAppMain::instance();
-        main.Splashed(true);
-        main.Show();
-        main.widget()->resize(1000, 700);
+        ShowMainWindow();
         openPanel();
     }
 

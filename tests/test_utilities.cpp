@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/probeform.h"
 
 #include "platform/form.h"
 #include "platform/screen.h"
@@ -102,31 +103,13 @@ TEST_F(DropWidth, NeverWiderThanTwiceTheBox)
     EXPECT_EQ(dropped(), 240);
 }
 
-namespace {
-class PlainForm : public pl::Form {
-public:
-    explicit PlainForm(const QString& name, Kind kind = Kind::Dialog)
-        : pl::Form(name, kind)
-    {
-    }
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        w->resize(300, 200);
-        return w;
-    }
-    void ControlsDestroyed() override {}
-};
-} // namespace
 
 
 class FormUtilities : public AppTest {};
 
 TEST_F(FormUtilities, CenterFormStands500TwipsAboveTheCentre)
 {
-    PlainForm form(QStringLiteral("frmCentred"));
+    ProbeForm form(QStringLiteral("frmCentred"), pl::Form::Kind::Dialog);
     form.Load();
     CenterForm(form);
     const int cx = pl::GetSystemMetrics(pl::SM_CXFULLSCREEN);
@@ -143,8 +126,8 @@ TEST_F(FormUtilities, CenterFormStands500TwipsAboveTheCentre)
 
 TEST_F(FormUtilities, IsFormLoadedFollowsLoadAndUnloadNotVisibility)
 {
-    PlainForm form(QStringLiteral("frmProbe"));
-    PlainForm other(QStringLiteral("frmOther"));
+    ProbeForm form(QStringLiteral("frmProbe"), pl::Form::Kind::Dialog);
+    ProbeForm other(QStringLiteral("frmOther"), pl::Form::Kind::Dialog);
     EXPECT_FALSE(IsFormLoaded(form)) << "never shown";
     form.Load();
     EXPECT_TRUE(IsFormLoaded(form));

@@ -18,9 +18,9 @@
 namespace {
 
 // A window with one exchange, as the account and password windows have.
-class ProbeForm : public pl::Form {
+class ExchangeForm : public pl::Form {
 public:
-    explicit ProbeForm(WSSetup setup)
+    explicit ExchangeForm(WSSetup setup)
         : pl::Form(QStringLiteral("frmProbe"), Kind::Dialog)
         , m_setup(std::move(setup))
     {
@@ -100,9 +100,9 @@ protected:
         AppTest::TearDown();
     }
 
-    ProbeForm& make(WSSetup setup = ProbeSetup())
+    ExchangeForm& make(WSSetup setup = ProbeSetup())
     {
-        probe = new ProbeForm(std::move(setup));
+        probe = new ExchangeForm(std::move(setup));
         probe->Load();
         return *probe;
     }
@@ -125,7 +125,7 @@ protected:
     }
 
     TestHttpServer server;
-    ProbeForm* probe = nullptr;
+    ExchangeForm* probe = nullptr;
 };
 
 } // namespace
@@ -195,7 +195,7 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
 
 TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     server.enqueue(TestHttpServer::reply("&lt;resultset&gt;1&lt;/resultset&gt;"));
     const QString before = WSExchange::Now();
     const QString url = form.wbProbe->Send({{QStringLiteral("memid"), QStringLiteral("M 7")},
@@ -238,7 +238,7 @@ TEST_F(Exchange, WhatIsNotAReplyIsDroppedAndTheTimerGoesOn)
         {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
         {"HTTP 404", TestHttpServer::reply("<resultset>1</resultset>", 404)},
     };
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     for (const Case& c : cases) {
         server.enqueue(c.answer);
         sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
@@ -257,7 +257,7 @@ TEST_F(Exchange, WhatIsNotAReplyIsDroppedAndTheTimerGoesOn)
 
 TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     // Qt's HTTP client sends an unanswered GET once more on a fresh connection: close that too.
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("1")}});
@@ -279,7 +279,7 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
 
 TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     server.enqueue(TestHttpServer::reply(""));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
     EXPECT_TRUE(form.codes.isEmpty());
@@ -292,7 +292,7 @@ TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
 {
     WSSetup setup = ProbeSetup();
     setup.errorStatus = QStringLiteral("An error occured during update.");
-    ProbeForm& form = make(setup);
+    ExchangeForm& form = make(setup);
     for (const char* body : {"<resultset>1", "<result>1</result>"}) {
         pl::MessageBoxSeam::clear();
         server.enqueue(TestHttpServer::reply(body));
@@ -312,7 +312,7 @@ TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
 
 TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     form.onResult = [](const QString&, const WSReply& reply) { reply.Node(QStringLiteral("memid")); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
@@ -324,7 +324,7 @@ TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
 
 TEST_F(Exchange, AHandlerThatUnloadsItsWindowEndsTheExchange)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     form.onResult = [&form](const QString&, const WSReply&) { form.Unload(); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
@@ -341,7 +341,7 @@ TEST_F(Exchange, AHandlerThatUnloadsItsWindowEndsTheExchange)
 
 TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     server.enqueue(TestHttpServer::held());
     server.enqueue(TestHttpServer::reply("<resultset>2</resultset>"));
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("first")}});
@@ -362,7 +362,7 @@ TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
 
 TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     server.enqueue(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
     QStringList seen;
@@ -400,7 +400,7 @@ TEST_F(Exchange, TheRealTimerDrivesTheTicks)
 {
     WSSetup setup = ProbeSetup();
     setup.limit = 2;
-    ProbeForm& form = make(setup);
+    ExchangeForm& form = make(setup);
     form.tmrProbe->setInterval(20);
     server.enqueue(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
@@ -411,7 +411,7 @@ TEST_F(Exchange, TheRealTimerDrivesTheTicks)
 
 TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
 {
-    ProbeForm& form = make();
+    ExchangeForm& form = make();
     WSSetup other = ProbeSetup();
     other.script = QStringLiteral("ws-other.php");
     auto* timer = new QTimer(form.widget());
@@ -435,7 +435,7 @@ TEST_F(Exchange, OptionalStepsOfTheAccountWindows)
     setup.limit = 10;
     setup.timerOffOnCompletion = true;
     setup.parsingStatus = QStringLiteral("Parsing server response...");
-    ProbeForm& form = make(setup);
+    ExchangeForm& form = make(setup);
     SetStatus(QStringLiteral("before"));
     server.enqueue(TestHttpServer::reply(""));
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});

@@ -6,11 +6,13 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "services/modPelmor.h"
+#include "shell/frmAppMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 void ResetSignInState()
 {
@@ -19,6 +21,17 @@ void ResetSignInState()
                           &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
         text->clear();
     gvarLastName = QVariant();
+}
+
+frmAppMain& ShowMainWindow()
+{
+    frmAppMain& main = frmAppMain::instance();
+    // No splash: its timer would write into the status strip while a test waits.
+    main.Splashed(true);
+    main.Show();
+    main.widget()->resize(1000, 700);
+    Settle();
+    return main;
 }
 
 void Settle()

@@ -24,6 +24,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+class frmAppMain;
+
+// The main window shown as after its splash, at a working size.
+frmAppMain& ShowMainWindow();
+
 // Every variable of the sign-in state back to its value at program start.
 void ResetSignInState();
 

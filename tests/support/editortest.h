@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        // No splash: its timer would write into the status strip while a test waits.
-        frmAppMain::instance().Splashed(true);
-        frmAppMain::instance().Show();
-        Settle();
+        ShowMainWindow();
         pl::MessageBoxSeam::clear();
     }
 
