@@ -96,14 +96,6 @@ protected:
     static QLabel* logo() { return ctl<QLabel>("Logo"); }
     static QTimer* timer() { return ctl<QTimer>("tmrUpdateTimeout"); }
     static WSExchange* exchange() { return ctl<WSExchange>("wbWSAccount"); }
-    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
-    static QStringList prompts()
-    {
-        QStringList result;
-        for (const auto& box : pl::MessageBoxSeam::shown())
-            result << box.prompt;
-        return result;
-    }
     // Switches to another child window and back, as the member would.
     static void switchAwayAndBack()
     {

@@ -61,14 +61,6 @@ protected:
     static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
     static QTimer* timer() { return ctl<QTimer>("ChangePasswordTimeout"); }
     static WSExchange* exchange() { return ctl<WSExchange>("wbWSChangePassword"); }
-    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
-    static QStringList prompts()
-    {
-        QStringList result;
-        for (const auto& box : pl::MessageBoxSeam::shown())
-            result << box.prompt;
-        return result;
-    }
     static void fill(const QString& current, const QString& newPassword, const QString& confirm)
     {
         edit("Current")->setText(current);

@@ -76,13 +76,6 @@ protected:
         pl::CommonDialogSeam::setNextPath(writePicture(QStringLiteral("pictures/") + name, colour));
         button(f, button_)->click();
     }
-    QStringList prompts() const
-    {
-        QStringList texts;
-        for (const auto& box : boxes())
-            texts << box.prompt;
-        return texts;
-    }
 
     FtpServer server;
 };

@@ -82,14 +82,6 @@ protected:
     }
     static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
     static QColor back(QWidget* box) { return box->palette().color(QPalette::Base); }
-    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
-    static QStringList prompts()
-    {
-        QStringList result;
-        for (const auto& box : pl::MessageBoxSeam::shown())
-            result << box.prompt;
-        return result;
-    }
     // Waits until the exchange's answer has come back and been handled.
     static void settleExchange(const char* name)
     {

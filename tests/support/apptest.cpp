@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QWidget>
 
 void ResetSignInState()
@@ -67,6 +68,19 @@ void AppTest::TearDown()
     pl::MessageBoxSeam::clear();
     pl::CommonDialogSeam::clear();
     ResetSignInState();
+}
+
+QString AppTest::status()
+{
+    return frmAppMain::instance().lblStatus()->text();
+}
+
+QStringList AppTest::prompts()
+{
+    QStringList texts;
+    for (const auto& box : pl::MessageBoxSeam::shown())
+        texts << box.prompt;
+    return texts;
 }
 
 QString AppTest::filesPath(const QString& name) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include "support/qtprinters.h"
 
@@ -15,6 +16,9 @@ protected:
     void TearDown() override;
 
     QString appPath() const { return m_dir.path(); }
+    // The status line's text, and the texts of the message boxes shown so far.
+    static QString status();
+    static QStringList prompts();
     QString filesPath(const QString& name = {}) const;
     // Writes a file into the temporary folder and returns its path.
     QString writeFile(const QString& relativePath, const QByteArray& content) const;

@@ -59,7 +59,6 @@ protected:
     static QLabel* image(pl::Form& form, const char* name) { return ctl<QLabel>(form, name); }
     static QPushButton* button(pl::Form& form, const char* name) { return ctl<QPushButton>(form, name); }
 
-    static QString status() { return frmAppMain::instance().lblStatus()->text(); }
     static const QList<pl::MessageBoxSeam::Shown>& boxes() { return pl::MessageBoxSeam::shown(); }
     // The procedure names of the error reports shown, in order.
     static QStringList reports()
