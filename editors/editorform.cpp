@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <limits>
 
 namespace {
 
@@ -30,8 +32,9 @@ QString controlText(const QWidget* control)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(control))
         return line->text();
+    // toPlainText would turn no-break spaces into blanks and line separators into line breaks.
     if (const auto* text = qobject_cast<const QPlainTextEdit*>(control))
-        return text->toPlainText();
+        return text->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->currentText();
     return {};
@@ -88,6 +91,10 @@ void EditorForm::bindControls(const Controls& controls)
 {
     c = controls;
     Dialog = pl::CommonDialog();
+    // A one-line box holds 32767 characters by default: a longer text read from a document
+    // would be cut short by the next save.
+    for (QLineEdit* box : c.Title->window()->findChildren<QLineEdit*>())
+        box->setMaxLength(std::numeric_limits<int>::max());
     connect(c.New, &QPushButton::clicked, this, &EditorForm::New_Click);
     connect(c.Open, &QPushButton::clicked, this, &EditorForm::Open_Click);
     connect(c.Save, &QPushButton::clicked, this, &EditorForm::Save_Click);

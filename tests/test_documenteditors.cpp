@@ -186,6 +186,40 @@ TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
     }
 }
 
+TEST_F(DocumentEditors, OpenAndSaveWithoutEditsKeepEveryText)
+{
+    // Characters a text box could turn into others, and a text longer than a one-line box takes
+    // by default.
+    const QString unusual = QString::fromUtf8("a\u00a0b \u2028c\n\nd\t ");
+    const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
+    for (const KindCase& k : kKinds) {
+        SCOPED_TRACE(k.form);
+        QMap<QString, QString> values{{QStringLiteral("title"), longText},
+                                      {QStringLiteral("content"), unusual},
+                                      {QStringLiteral("mdescription"), unusual},
+                                      {QStringLiteral("mkeyword"), unusual},
+                                      {QStringLiteral("word"), longText}};
+        if (k.summary) {
+            values.insert(QStringLiteral("description"), unusual);
+            values.insert(QStringLiteral("aboutus"), unusual);
+        }
+        const QString name = QStringLiteral("same") + S(k.extension);
+        const QString path = writeDocument(k, name, values);
+        EditorForm& f = open(k, path);
+        button(f, "Save")->click();
+        EXPECT_EQ(status(), QStringLiteral("same saved"));
+        pl::DOMDocument saved;
+        ASSERT_TRUE(saved.load(path));
+        const pl::DOMNode item = saved.selectSingleNode(QStringLiteral("//item"));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const pl::DOMNode e = it.key() == QLatin1String("word") ? saved.selectSingleNode(QStringLiteral("//wlinks1")).selectSingleNode(it.key())
+                                                                    : item.selectSingleNode(it.key());
+            EXPECT_TRUE(e.text() == it.value()) << it.key().toStdString();
+        }
+        f.Unload();
+    }
+}
+
 TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
 {
     for (const KindCase& k : kKinds) {
