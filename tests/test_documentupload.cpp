@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -284,4 +285,47 @@ TEST_F(DocumentUpload, OwnerZeroIsStampedBeforeTheConfirmationEvenOnNo)
     button(f, "Upload")->click();
     EXPECT_TRUE(uploadedDocument().startsWith(QStringLiteral("M42-")));
     EXPECT_EQ(uploadedBytes(uploadedDocument()), stamped);
+}
+
+TEST_F(DocumentUpload, AWindowClosedWhileItsFilesAreSentLetsTheUploadFinish)
+{
+    EditorForm& f = newDocument("CAC");
+    line(f, "Title")->setText(QStringLiteral("Closed"));
+    choosePicture(f, "OpenLogo", QStringLiteral("shop.png"), Qt::black);
+    choosePicture(f, "OpenPicture2", QStringLiteral("side.png"), Qt::red);
+    saveAs(f, QStringLiteral("closed.cad"));
+    // The member closes the window as soon as the document is on its way.
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (status() == QStringLiteral("Uploading file...") && f.IsLoaded()) {
+            button(f, "Close")->click();
+            watcher.stop();
+        }
+    });
+    watcher.start();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    button(f, "Upload")->click();
+
+    EXPECT_FALSE(f.IsLoaded()) << "closed while the document was sent";
+    EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
+    EXPECT_EQ(status(), QStringLiteral("Uploading completed..."));
+    const QStringList order = storedInOrder();
+    ASSERT_EQ(order.size(), 3) << server.log().toStdString();
+    EXPECT_EQ(order.mid(1), (QStringList{"shop.png", "side.png"})) << "the names as they were at the click";
+    EXPECT_EQ(uploadedBytes(uploadedDocument()), readFile(filesPath(QStringLiteral("closed.cad"))));
+}
+
+TEST_F(DocumentUpload, AWindowClosedWhileTheFirstSaveYieldsSendsNothing)
+{
+    EditorForm& f = newDocument("PRC");
+    line(f, "Title")->setText(QStringLiteral("Draft"));
+    QTimer::singleShot(0, [&] { button(f, "Close")->click(); });
+    pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("draft.prd")));
+    button(f, "Upload")->click();
+    EXPECT_FALSE(f.IsLoaded());
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral(
+                             "This document hasn't been saved yet. You must save it first before uploading.")});
+    EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("draft.prd"))));
+    EXPECT_TRUE(uploaded().isEmpty());
 }
