@@ -1,0 +1,88 @@
+#include "support/apptest.h"
+
+#include "platform/filecopy.h"
+#include "platform/picture.h"
+#include "platform/runtimeerror.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+int errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const pl::RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+QByteArray encoded(const char* format)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(QColor(Qt::red));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// Qt writes no GIF: a 1 x 1 picture by hand.
+const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+
+} // namespace
+
+class Picture : public AppTest {};
+
+TEST_F(Picture, TheFourKindsLoadByTheirContent)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"photo.jpg", encoded("JPG")},
+        {"anim.gif", kGif},
+        {"old.bmp", encoded("BMP")},
+        {"shot.png", encoded("PNG")},
+        {"named wrongly.jpg", encoded("PNG")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        const QString path = writeFile(QStringLiteral("Files/") + QString::fromLatin1(c.name), c.bytes);
+        QPixmap shown;
+        EXPECT_EQ(errorOf([&] { shown = pl::LoadPicture(path); }), 0) << c.name;
+        EXPECT_FALSE(shown.isNull()) << c.name;
+    }
+}
+
+TEST_F(Picture, MissingOrNoPicture)
+{
+    EXPECT_EQ(errorOf([&] { pl::LoadPicture(filesPath(QStringLiteral("gone.png"))); }), pl::errFileNotFound);
+    EXPECT_EQ(errorOf([&] { pl::LoadPicture(filesPath()); }), pl::errFileNotFound) << "a folder";
+    EXPECT_EQ(errorOf([&] { pl::LoadPicture(filesPath(QStringLiteral("???"))); }), pl::errFileNotFound);
+    const QString text = writeFile(QStringLiteral("Files/notes.png"), "plain words");
+    EXPECT_EQ(errorOf([&] { pl::LoadPicture(text); }), pl::errInvalidPicture);
+    const QString empty = writeFile(QStringLiteral("Files/empty.gif"), QByteArray());
+    EXPECT_EQ(errorOf([&] { pl::LoadPicture(empty); }), pl::errInvalidPicture);
+}
+
+TEST_F(Picture, FileCopyReplacesTheTargetAndLeavesAFileCopiedOntoItself)
+{
+    const QString source = writeFile(QStringLiteral("camera/p.png"), encoded("PNG"));
+    const QString target = writeFile(QStringLiteral("Files/p.png"), "older");
+    pl::FileCopy(source, target);
+    EXPECT_EQ(readFile(target), readFile(source));
+
+    pl::FileCopy(target, appPath() + QStringLiteral("/Files/../Files/p.png"));
+    EXPECT_EQ(readFile(target), readFile(source)) << "not emptied by a copy onto itself";
+
+    EXPECT_EQ(errorOf([&] { pl::FileCopy(appPath() + QStringLiteral("/camera/gone.png"), target); }),
+              pl::errFileNotFound);
+    EXPECT_EQ(readFile(target), readFile(source));
+    EXPECT_NE(errorOf([&] { pl::FileCopy(source, appPath() + QStringLiteral("/NoFolder/p.png")); }), 0);
+}
