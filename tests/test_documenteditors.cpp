@@ -696,6 +696,7 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
     Settle();
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(status(), QStringLiteral("Ready"));
+    EXPECT_FALSE(frmAppMain::instance().mnuClose()->isEnabled());
 
     // Shown again, the open cancelled: a Save asks for a name instead of writing into first.prd.
     pl::CommonDialogSeam::setNextCancel();

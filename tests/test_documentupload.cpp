@@ -285,6 +285,17 @@ TEST_F(DocumentUpload, OwnerZeroIsStampedBeforeTheConfirmationEvenOnNo)
     button(f, "Upload")->click();
     EXPECT_TRUE(uploadedDocument().startsWith(QStringLiteral("M42-")));
     EXPECT_EQ(uploadedBytes(uploadedDocument()), stamped);
+
+    // An owner element without text is stamped the same way.
+    writeFile(QStringLiteral("Files/blank.prd"), "<pr><item><memberid></memberid><title>Blank</title></item></pr>");
+    pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("blank.prd")));
+    f.Open_Click();
+    EXPECT_EQ(EditorFormTest::memberID(f), QString());
+    pl::MessageBoxSeam::clear();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbNo);
+    button(f, "Upload")->click();
+    EXPECT_EQ(prompts(), QStringList{kConfirm});
+    EXPECT_TRUE(readFile(filesPath(QStringLiteral("blank.prd"))).contains("<memberid>M42</memberid>"));
 }
 
 TEST_F(DocumentUpload, AWindowClosedWhileItsFilesAreSentLetsTheUploadFinish)
