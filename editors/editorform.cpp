@@ -366,9 +366,11 @@ void EditorForm::mSaveFile()
             mstrFileToOpen = GetFileName(Dialog.FileName, false);
             if (mstrFileToOpen.isEmpty())
                 return;
+            const QString chosen = mstrFileToOpen;
             pl::DoEvents();
-            // Closed meanwhile: the window's fields are gone, there is nothing to write.
-            if (!IsLoaded())
+            // Closed, or another document opened or begun meanwhile: what was to be saved is
+            // gone, and the name held now is not the one chosen.
+            if (!IsLoaded() || mstrFileToOpen != chosen)
                 return;
             mobjXMLDoc = pl::DOMDocument();
             mobjXMLDoc.load(pl::AppPath() + QStringLiteral("/Templates/") + m_kind.templateName);

@@ -4,6 +4,7 @@
 #include "services/countries.h"
 
 #include <QDir>
+#include <QTimer>
 
 namespace {
 
@@ -709,4 +710,35 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
     button(f, "Save")->click();
     EXPECT_TRUE(pl::CommonDialogSeam::shown().last().save);
     EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(DocumentEditors, ADocumentOpenedWhileTheFirstSaveYieldsIsLeftAsItWas)
+{
+    const KindCase& k = kKinds[0];
+    writeDocument(k, QStringLiteral("other.prd"), {{QStringLiteral("memberid"), QStringLiteral("M5")},
+                                                   {QStringLiteral("title"), QStringLiteral("Other")}});
+    const QByteArray other = readFile(filesPath(QStringLiteral("other.prd")));
+    EditorForm& f = create(k);
+    line(f, "Title")->setText(QStringLiteral("Draft"));
+    // A click on Open waiting in the queue runs in the yield right after the save dialog.
+    QTimer::singleShot(0, [&] {
+        pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("other.prd")));
+        button(f, "Open")->click();
+    });
+    saveAs(f, filesPath(QStringLiteral("draft.prd")));
+    EXPECT_EQ(line(f, "Title")->text(), QStringLiteral("Other"));
+    EXPECT_EQ(EditorFormTest::fileToOpen(f), QStringLiteral("other.prd"));
+    EXPECT_EQ(readFile(filesPath(QStringLiteral("other.prd"))), other) << "not rewritten from the template";
+    EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("draft.prd"))));
+    EXPECT_TRUE(reports().isEmpty());
+
+    // New in that moment: nothing is written under the name chosen, nor anywhere else.
+    line(f, "Title")->setText(QStringLiteral("Second"));
+    button(f, "New")->click();
+    line(f, "Title")->setText(QStringLiteral("Third"));
+    QTimer::singleShot(0, [&] { button(f, "New")->click(); });
+    saveAs(f, filesPath(QStringLiteral("third.prd")));
+    EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("third.prd"))));
+    EXPECT_EQ(EditorFormTest::fileToOpen(f), QString());
+    EXPECT_TRUE(reports().isEmpty()) << reports().join(QStringLiteral(",")).toStdString();
 }
