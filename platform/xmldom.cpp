@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 namespace pl {
 
 struct DOMState {
@@ -261,7 +263,17 @@ void DOMDocument::save(const QString& path) const
     // A document without root would replace a stored document by nothing.
     if (!m_state->doc.document_element())
         raise(errObjectNotSet);
-    const QByteArray bytes = serialise(*m_state, saveEncoding(m_state->doc));
+    pugi::xml_encoding encoding = saveEncoding(m_state->doc);
+    if (encoding == pugi::encoding_latin1) {
+        // Latin-1 has no room for other letters (they would be written as "?"): such a document
+        // is written in UTF-8 and its declaration says so.
+        const QString text = QString::fromUtf8(serialise(*m_state, pugi::encoding_utf8));
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0xFF; })) {
+            m_state->doc.first_child().attribute("encoding").set_value("UTF-8");
+            encoding = pugi::encoding_utf8;
+        }
+    }
+    const QByteArray bytes = serialise(*m_state, encoding);
 
     // A read-only file stays as it is, whoever runs the program.
     const QFileInfo info(path);

@@ -164,3 +164,28 @@ TEST_F(XmlDom, AFailedSaveRaisesAndLeavesTheOldFileWhole)
     EXPECT_EQ(errorOf([&] { empty.save(kept); }), pl::errObjectNotSet) << "no root, nothing to write";
     EXPECT_EQ(readFile(kept), QByteArray("<r>old</r>"));
 }
+
+TEST_F(XmlDom, ALatin1DocumentKeepsEveryCharacterItIsGiven)
+{
+    const QString path = writeFile(QStringLiteral("Files/l.xml"),
+                                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>caf\xE9</a><b/><c/></r>\n");
+    pl::DOMDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), QString::fromUtf8("caf\u00e9"));
+    // Only Latin-1 letters: the file stays Latin-1.
+    doc.selectSingleNode(QStringLiteral("//b")).setText(QString::fromUtf8("na\u00efve"));
+    doc.save(path);
+    EXPECT_EQ(readFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>caf\xE9</a><b>na\xEFve</b><c/></r>\n"));
+
+    // Letters beyond Latin-1, plain and in a CDATA section, come back as given.
+    const QString wide = QString::fromUtf8("5 \u20ac \u2603 \u65e5");
+    doc.selectSingleNode(QStringLiteral("//b")).setText(wide);
+    pl::DOMNode c = doc.selectSingleNode(QStringLiteral("//c"));
+    c.appendChild(doc.createCDATASection(wide));
+    doc.save(path);
+    pl::DOMDocument back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.selectSingleNode(QStringLiteral("//a")).text(), QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(back.selectSingleNode(QStringLiteral("//b")).text(), wide);
+    EXPECT_EQ(back.selectSingleNode(QStringLiteral("//c")).text(), wide);
+}
