@@ -1,5 +1,6 @@
 #include "modWinInet.h"
 
+#include "curlapi.h"
 #include "modPelmor.h"
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
-#include <curl/curl.h>
 #include <memory>
 #include <new>
 
@@ -59,10 +59,10 @@ bool mboolIsPlainName(const QString& name)
 }
 
 struct CurlMultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { Curl()->multi_cleanup(multi); }
 };
 struct CurlEasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { Curl()->easy_cleanup(easy); }
 };
 
 // Bytes given to the connection that the server has not taken yet; -1 when unknown.
@@ -105,7 +105,7 @@ struct Transfer {
     ~Transfer()
     {
         if (added)
-            curl_multi_remove_handle(multi.get(), easy.get());
+            Curl()->multi_remove_handle(multi.get(), easy.get());
     }
 
     // Moves the transfer on as far as the sockets allow without waiting.
@@ -118,11 +118,11 @@ struct Transfer {
             releaseEnd();
         if (!done) {
             int running = 0;
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            if (Curl()->multi_perform(multi.get(), &running) != CURLM_OK)
                 finish(CURLE_FAILED_INIT);
         }
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
+        while (CURLMsg* msg = Curl()->multi_info_read(multi.get(), &queued))
             if (msg->msg == CURLMSG_DONE)
                 finish(msg->data.result);
         pumping = false;
@@ -151,7 +151,7 @@ struct Transfer {
             // Let libcurl finish: it reads the server's verdict.
             endHeld = false;
             endReleased = true;
-            curl_easy_pause(easy.get(), CURLPAUSE_CONT);
+            Curl()->easy_pause(easy.get(), CURLPAUSE_CONT);
         } else if (sinceUnsentFell.elapsed() > stallMs) {
             finish(CURLE_OPERATION_TIMEDOUT);  // the server stopped taking the file
         }
@@ -189,19 +189,14 @@ int mLoggedIn(void* clientp, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-bool mboolCurlReady()
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
-
 // The handles of one upload with every option set; false when libcurl refuses any of it.
 bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const QString& password)
 {
-    if (!mboolCurlReady())
+    const CurlApi* curl = Curl();
+    if (!curl)
         return false;
-    t.multi.reset(curl_multi_init());
-    t.easy.reset(curl_easy_init());
+    t.multi.reset(curl->multi_init());
+    t.easy.reset(curl->easy_init());
     if (!t.multi || !t.easy)
         return false;
     CURL* e = t.easy.get();
@@ -211,32 +206,32 @@ bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const Q
     const long stallSeconds = mintStallSeconds > 0 ? mintStallSeconds : kStallSeconds;
     bool ok = true;
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(e, CURLOPT_URL, url.constData()));
-    set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp"));
-    set(curl_easy_setopt(e, CURLOPT_PROXY, ""));  // a direct connection, whatever the environment says
-    set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(e, CURLOPT_USERNAME, userBytes.constData()));
-    set(curl_easy_setopt(e, CURLOPT_PASSWORD, passwordBytes.constData()));
-    set(curl_easy_setopt(e, CURLOPT_FTPPORT, nullptr));  // passive
-    set(curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L));  // binary
-    set(curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)));
-    set(curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE)));
-    set(curl_easy_setopt(e, CURLOPT_UPLOAD, 1L));
-    set(curl_easy_setopt(e, CURLOPT_READFUNCTION, mReadLocalFile));
-    set(curl_easy_setopt(e, CURLOPT_READDATA, &t));
-    set(curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, mSocketOpened));
-    set(curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &t));
-    set(curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes));
-    set(curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, mLoggedIn));
-    set(curl_easy_setopt(e, CURLOPT_PREREQDATA, &t));
-    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectSeconds));
-    set(curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
-    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+    set(curl->easy_setopt(e, CURLOPT_URL, url.constData()));
+    set(curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp"));
+    set(curl->easy_setopt(e, CURLOPT_PROXY, ""));  // a direct connection, whatever the environment says
+    set(curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+    set(curl->easy_setopt(e, CURLOPT_USERNAME, userBytes.constData()));
+    set(curl->easy_setopt(e, CURLOPT_PASSWORD, passwordBytes.constData()));
+    set(curl->easy_setopt(e, CURLOPT_FTPPORT, nullptr));  // passive
+    set(curl->easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L));  // binary
+    set(curl->easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)));
+    set(curl->easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE)));
+    set(curl->easy_setopt(e, CURLOPT_UPLOAD, 1L));
+    set(curl->easy_setopt(e, CURLOPT_READFUNCTION, mReadLocalFile));
+    set(curl->easy_setopt(e, CURLOPT_READDATA, &t));
+    set(curl->easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, mSocketOpened));
+    set(curl->easy_setopt(e, CURLOPT_SOCKOPTDATA, &t));
+    set(curl->easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes));
+    set(curl->easy_setopt(e, CURLOPT_PREREQFUNCTION, mLoggedIn));
+    set(curl->easy_setopt(e, CURLOPT_PREREQDATA, &t));
+    set(curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectSeconds));
+    set(curl->easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
+    set(curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallSeconds));
     if (!ok)
         return false;
     t.stallMs = stallSeconds * 1000;
-    if (curl_multi_add_handle(t.multi.get(), e) != CURLM_OK)
+    if (curl->multi_add_handle(t.multi.get(), e) != CURLM_OK)
         return false;
     t.added = true;
     return true;
@@ -259,7 +254,7 @@ void mRunTransfer(Transfer& t)
     while (!t.done) {
         int ready = 0;
         // While the end is held back libcurl waits on no socket: look again soon.
-        curl_multi_poll(t.multi.get(), nullptr, 0, t.endHeld ? 1 : kPollMs, &ready);
+        Curl()->multi_poll(t.multi.get(), nullptr, 0, t.endHeld ? 1 : kPollMs, &ready);
         t.pump();
         if (sinceYield.elapsed() >= kYieldMs) {
             pl::DoEvents();
