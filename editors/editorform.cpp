@@ -210,6 +210,13 @@ void EditorForm::ClearLogo_Click()
 
 void EditorForm::Upload_Click()
 {
+    // The transfer lets window events run: an Upload clicked meanwhile, in this editor or
+    // another, must not start a second upload inside the first.
+    static bool uploading = false;
+    if (uploading) {
+        SetStatus(QStringLiteral("An upload is in progress, please wait."));
+        return;
+    }
     if (!gboolLoggedIn) {
         if (pl::MsgBox(QStringLiteral("Process could not be continued, please logged in first."),
                        pl::vbOKCancel | pl::vbQuestion, gstrAppTitle)
@@ -236,8 +243,11 @@ void EditorForm::Upload_Click()
         mUpdateFileOwnerTag();
     if (pl::MsgBox(QStringLiteral("You are about to upload this document to Pelmor Server, are you certain?"),
                    pl::vbYesNo | pl::vbQuestion, gstrAppTitle)
-        == pl::vbYes)
-        mUploadDocument();
+        != pl::vbYes)
+        return;
+    uploading = true;
+    mUploadDocument();
+    uploading = false;
 }
 
 void EditorForm::mUploadDocument()

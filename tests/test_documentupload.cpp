@@ -340,3 +340,42 @@ TEST_F(DocumentUpload, AWindowClosedWhileTheFirstSaveYieldsSendsNothing)
     EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("draft.prd"))));
     EXPECT_TRUE(uploaded().isEmpty());
 }
+
+TEST_F(DocumentUpload, UploadClickedWhileFilesAreSentIsRefusedWithAStatusText)
+{
+    EditorForm& ad = newDocument("CAC");
+    line(ad, "Title")->setText(QStringLiteral("Busy"));
+    choosePicture(ad, "OpenPicture1", QStringLiteral("one.png"), Qt::red);
+    saveAs(ad, QStringLiteral("busy.cad"));
+    EditorForm& release = newDocument("PRC");
+    line(release, "Title")->setText(QStringLiteral("Other"));
+    saveAs(release, QStringLiteral("other.prd"));
+
+    // The member clicks Upload in the other editor, then in this one, while the ad is on its way.
+    QStringList refusals;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (status() == QStringLiteral("Uploading picture 1...")) {
+            button(release, "Upload")->click();
+            refusals << status();
+            button(ad, "Upload")->click();
+            refusals << status();
+            watcher.stop();
+        }
+    });
+    watcher.start();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    button(ad, "Upload")->click();
+
+    EXPECT_EQ(refusals, QStringList(2, QStringLiteral("An upload is in progress, please wait.")));
+    EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted})) << "no second confirmation, no second transfer";
+    EXPECT_EQ(storedInOrder().size(), 2);
+
+    // Once it has ended, the other editor uploads as usual.
+    pl::MessageBoxSeam::clear();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    button(release, "Upload")->click();
+    EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
+    EXPECT_EQ(storedInOrder().size(), 3);
+}
