@@ -2,6 +2,7 @@
 
 #include "screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHash>
@@ -27,6 +28,17 @@ Registry& registry()
 {
     static Registry r;
     return r;
+}
+
+// True when the window is (or holds) a loaded window of the program.
+bool isFormWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    for (const QPointer<Form>& f : registry().loaded)
+        if (f && f->frame() && f->frame()->window() == window)
+            return true;
+    return false;
 }
 
 Form* formOfSubWindow(QMdiSubWindow* sub)
@@ -294,7 +306,9 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
             activate();
         break;
     case QEvent::WindowDeactivate:
-        if (m_kind != Kind::MdiChild && !m_activating)
+        // Only another window of the program ends the activation: a message box or another
+        // application does not, so their closing runs no Form_Activate.
+        if (m_kind != Kind::MdiChild && !m_activating && isFormWindow(QApplication::activeWindow()))
             m_topLevelActive = false;
         break;
     default:

@@ -160,6 +160,29 @@ TEST_F(ChangePassword, ChecksRefuseWithTheirMessageAndFocusAndSendNothing)
     EXPECT_TRUE(server.requestLines().isEmpty());
 }
 
+TEST_F(ChangePassword, TheFocusSetAfterAMessageBoxStaysWhenTheDialogIsActiveAgain)
+{
+    // As the window system does: the box takes the activation while it is open and gives it
+    // back to the dialog once it is closed.
+    QWidget box;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) {
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.hide();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == edit("Current"); }, 2000));
+
+    fill(QStringLiteral("old"), QStringLiteral("Secret"), QStringLiteral("secret"));
+    clickChange();
+    dialog()->widget()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog()->widget()));
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), edit("New"));
+    EXPECT_EQ(edit("New")->selectedText(), QStringLiteral("Secret"));
+    pl::MessageBoxSeam::setOnShow({});
+}
+
 TEST_F(ChangePassword, SendsTheValuesUntrimmedAndWhole)
 {
     struct Case {
