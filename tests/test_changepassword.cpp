@@ -93,6 +93,9 @@ TEST_F(ChangePassword, OpensModallyWithEmptyBoxesAndTheFocusInCurrent)
     EXPECT_EQ(dialog()->widget()->parentWidget(), frmAppMain::instance().widget());
     for (const char* name : {"Current", "New", "Confirm"}) {
         EXPECT_EQ(edit(name)->echoMode(), QLineEdit::Password) << name;
+        edit(name)->setText(QStringLiteral("pw"));
+        EXPECT_EQ(edit(name)->displayText(), QStringLiteral("**")) << name;
+        edit(name)->clear();
         EXPECT_TRUE(edit(name)->text().isEmpty()) << name;
     }
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == edit("Current"); }, 2000));
