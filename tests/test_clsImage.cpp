@@ -132,6 +132,11 @@ TEST_F(ImageHeader, ReadsTheFourFormats)
         {"jpeg fill bytes before a marker", kSoi + QByteArray(5, '\xFF') + frame(0xC0, 9, 10, 1), {2, 9, 10, 8}},
         {"jpeg frame near the limit", nearLimit, {2, 11, 12, 24}},
         {"jpeg frame past the limit", pastLimit, {0, 0, 0, 0}},
+        // The exact bounds: a marker whose code lies at 65,525 is read, one further is not.
+        {"jpeg start of image at 65522", QByteArray(65522, 'x') + kSoi + frame(0xC0, 3, 4, 1), {2, 3, 4, 8}},
+        {"jpeg start of image at 65523", QByteArray(65523, 'x') + kSoi + frame(0xC0, 3, 4, 1), {0, 0, 0, 0}},
+        {"jpeg frame marker at 65524", kSoi + segment(0xE1, 65520) + frame(0xC0, 3, 4, 1), {2, 3, 4, 8}},
+        {"jpeg frame marker at 65525", kSoi + segment(0xE1, 65521) + frame(0xC0, 3, 4, 1), {0, 0, 0, 0}},
         {"jpeg without frame", kSoi + kJfif + kEoi, {0, 0, 0, 0}},
         {"jpeg start too late", QByteArray(65530, 'x') + jpeg(0xC0, 1, 1, 1), {0, 0, 0, 0}},
         {"text", QByteArray("Dear member,\nhello.\n"), {0, 0, 0, 0}},
