@@ -280,6 +280,31 @@ TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignIn
     }
 }
 
+TEST_F(AccountWindow, TheReturnFromAMessageBoxIsNoActivation)
+{
+    open();
+    // As the window system does: the box takes the activation while it is open and gives it
+    // back to the main window once it is closed.
+    QWidget box;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) {
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.hide();
+    });
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    edit("Company")->setText(QStringLiteral("New Co"));
+    account()->Update_Click();
+    settleExchange();
+    ASSERT_EQ(prompts(), QStringList{QStringLiteral("Account has been updated successfully.")});
+    frmAppMain::instance().widget()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frmAppMain::instance().widget()));
+    Settle();
+    pl::MessageBoxSeam::setOnShow({});
+    EXPECT_EQ(edit("Company")->text(), QStringLiteral("New Co"));
+    EXPECT_EQ(status(), QStringLiteral("Account has been updated successfully."));
+}
+
 TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
 {
     open();

@@ -114,10 +114,12 @@ TEST_F(ChangePassword, OpensModallyWithEmptyBoxesAndTheFocusInCurrent)
     EXPECT_EQ(edit("Confirm")->selectedText(), QStringLiteral("abc"));
 
     // Cancel unloads the dialog; the next showing starts with empty boxes.
+    edit("Current")->setText(QStringLiteral("old"));
     QTest::mouseClick(ctl<QPushButton>("Cancel"), Qt::LeftButton);
     EXPECT_FALSE(dialogLoaded());
     frmAppMain::instance().mnuChangePassword()->trigger();
     ASSERT_TRUE(dialogLoaded());
+    EXPECT_TRUE(edit("Current")->text().isEmpty());
     EXPECT_TRUE(edit("New")->text().isEmpty());
     EXPECT_TRUE(edit("Confirm")->text().isEmpty());
 }
