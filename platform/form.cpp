@@ -100,6 +100,9 @@ void Form::Show()
     QPointer<Form> self(this);
     attachFrame();
     frame()->show();
+    // Showing may activate the window, whose Form_Activate may yield and see it closed.
+    if (!self || !m_widget)
+        return;
     if (m_kind == Kind::MdiChild) {
         m_widget->show();
         ZOrder();
@@ -167,7 +170,7 @@ void Form::ZOrder()
         m_sub->raise();
         if (QMdiArea* area = registry().mdiArea)
             area->setActiveSubWindow(m_sub);
-        if (self && registry().activeChild != this) {
+        if (self && m_widget && registry().activeChild != this) {
             registry().activeChild = this;
             activate();
         }

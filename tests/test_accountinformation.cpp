@@ -364,14 +364,48 @@ TEST_F(AccountWindow, ClosingWhileWaitingDropsTheReplyAndTheTicks)
     server.setDefaultAnswer(TestHttpServer::held());
     account()->Update_Click();
     ASSERT_TRUE(server.waitForRequests(1));
+    QPointer<QTimer> ticking = timer();
+    ASSERT_TRUE(ticking->isActive());
     QTest::mouseClick(ctl<QPushButton>("Close"), Qt::LeftButton);
     EXPECT_FALSE(accountLoaded());
+    EXPECT_TRUE(!ticking || !ticking->isActive());
     SetStatus(QStringLiteral("after"));
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
     QTest::qWait(100);
     Settle();
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("after"));
+}
+
+TEST_F(AccountWindow, ClosingDuringAYieldEndsTheHandler)
+{
+    // Closes the window from inside the yield that follows the given status text.
+    QTimer closer;
+    closer.setInterval(0);
+    QString closeAt;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (status() == closeAt && accountLoaded()) {
+            closer.stop();
+            account()->Close_Click();
+        }
+    });
+
+    closeAt = QStringLiteral("Account information");
+    closer.start();
+    open();
+    EXPECT_FALSE(accountLoaded());
+    Settle();
+
+    open();
+    ASSERT_TRUE(accountLoaded());
+    server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+    account()->Update_Click();
+    closeAt = QStringLiteral("Parsing server response...");
+    closer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accountLoaded(); }, 5000));
+    Settle();
+    EXPECT_TRUE(prompts().isEmpty()) << "the reply's handling ends with the window";
+    EXPECT_EQ(status(), QStringLiteral("Parsing server response..."));
 }
 
 TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
