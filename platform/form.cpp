@@ -199,8 +199,10 @@ void Form::Unload()
     m_unloading = true;
     QPointer<Form> self(this);
     if (m_kind == Kind::MdiParent) {
-        // The main window takes every other window with it, each running its own unload.
-        for (const QPointer<Form>& other : registry().loaded) {
+        // The main window takes every other window with it, each running its own unload. Each
+        // unload takes its window out of the list, so walk a copy.
+        const QList<QPointer<Form>> others = registry().loaded;
+        for (const QPointer<Form>& other : others) {
             if (other && other != this)
                 other->Unload();
         }

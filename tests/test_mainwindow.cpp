@@ -256,3 +256,20 @@ TEST_F(MainWindow, ResizeKeepsThePanelWidth)
     Settle();
     EXPECT_EQ(main.picMenuWidth(), before);
 }
+
+TEST_F(MainWindow, ExitUnloadsEveryOneOfSeveralChildren)
+{
+    frmAppMain& main = showMain();
+    QList<ProbeForm*> children;
+    for (const char* name : {"frmProbeA", "frmProbeB", "frmProbeC", "frmProbeD"}) {
+        ProbeForm& child = Probe(QString::fromLatin1(name));
+        child.Show();
+        children << &child;
+    }
+    main.mnuExit_Click();
+    for (ProbeForm* child : children) {
+        EXPECT_EQ(child->unloads, 1) << child->Name().toStdString();
+        EXPECT_FALSE(child->IsLoaded()) << child->Name().toStdString();
+    }
+    EXPECT_TRUE(pl::Forms::loaded().isEmpty());
+}
