@@ -4,10 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <cmath>
 
-void SetComboDropWidth(QComboBox* cbo)
+namespace {
+
+void ApplyDropWidth(QComboBox* cbo)
 {
     // Entries are measured with the font of the window that holds the box.
     const QWidget* form = cbo->window();
@@ -25,5 +28,33 @@ void SetComboDropWidth(QComboBox* cbo)
     else if (w < boxWidth)
         w = std::lround(boxWidth);
     const long pixels = w / std::lround(tppX);
-    cbo->view()->setMinimumWidth(int(pixels));
+    // The list's frame takes exactly this width: left alone, the popup would widen itself to
+    // its longest entry, past twice the box.
+    cbo->view()->parentWidget()->setFixedWidth(int(pixels));
+}
+
+// A box here takes its width from its window's layout, which may give it another width after
+// the window's load (its first showing, a resize): the list's width follows it.
+class DropWidthKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ApplyDropWidth(static_cast<QComboBox*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void SetComboDropWidth(QComboBox* cbo)
+{
+    ApplyDropWidth(cbo);
+    const QString keeper = QStringLiteral("dropWidthKeeper");
+    if (!cbo->findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly)) {
+        auto* filter = new DropWidthKeeper(cbo);
+        filter->setObjectName(keeper);
+        cbo->installEventFilter(filter);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
@@ -64,7 +65,14 @@ protected:
         box->setFixedWidth(120);
         window.show();
     }
-    int dropped() const { return box->view()->minimumWidth(); }
+    // The width of the list as it drops down.
+    int dropped() const
+    {
+        box->showPopup();
+        const int width = box->view()->window()->width();
+        box->hidePopup();
+        return width;
+    }
     int textPixels(const QString& text) const { return QFontMetrics(window.font()).horizontalAdvance(text); }
 
     QWidget window;
@@ -101,6 +109,29 @@ TEST_F(DropWidth, NeverWiderThanTwiceTheBox)
     box->addItem(QString(200, QLatin1Char('W')));
     SetComboDropWidth(box);
     EXPECT_EQ(dropped(), 240);
+}
+
+TEST_F(DropWidth, FollowsTheBoxWhenItsLayoutWidensIt)
+{
+    // Set at the window's load, before its layout has given the box its width.
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* late = new QComboBox;
+    layout->addWidget(late);
+    late->addItem(QString(200, QLatin1Char('W')));
+    late->setMinimumWidth(150);
+    SetComboDropWidth(late);
+    form.resize(300, 100);
+    form.show();
+    late->showPopup();
+    EXPECT_EQ(late->view()->window()->width(), 2 * late->width());
+    late->hidePopup();
+
+    box->addItem(QStringLiteral("a"));
+    SetComboDropWidth(box);
+    box->setFixedWidth(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dropped(), 200) << "never narrower than the box";
 }
 
 
