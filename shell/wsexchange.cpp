@@ -182,7 +182,8 @@ void WSExchange::finished()
     if (m_pageBox)
         m_pageBox->setPlainText(m_document);
     const int code = status.toInt();
-    if (code < 200 || code > 299 || IsWholePage(m_document))
+    // An HTTP error, or a page whose connection broke before its end, is no reply.
+    if (code < 200 || code > 299 || reply->error() != QNetworkReply::NoError || IsWholePage(m_document))
         return;
     emit NavigateComplete2();
 }

@@ -268,6 +268,14 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
     Settle();
     EXPECT_TRUE(form.codes.isEmpty());
 
+    // A reply cut off by a connection closed before its end.
+    TestHttpServer::Answer cut = TestHttpServer::reply("<resultset>1</resultset>");
+    cut.missing = 40;
+    server.setDefaultAnswer(cut);
+    sendAndSettle({{QStringLiteral("k"), QStringLiteral("cut")}});
+    EXPECT_TRUE(form.codes.isEmpty()) << "a reply cut short is no reply";
+    form.pageBox->clear();
+
     server.stop();
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("2")}});
     EXPECT_TRUE(form.codes.isEmpty());

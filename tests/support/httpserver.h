@@ -24,6 +24,8 @@ public:
         // Keep the request waiting until answerHeld() or dropHeld().
         bool hold = false;
         QByteArray contentType = "text/html; charset=utf-8";
+        // Bytes the header announces beyond the body: the connection closes before they come.
+        int missing = 0;
     };
 
     static Answer reply(const QByteArray& body, int status = 200) { return Answer{status, body, false, "text/html; charset=utf-8"}; }
