@@ -130,15 +130,19 @@ QWidget* frmStartup::CreateControls()
     connect(tmrLoginTimeout, &QTimer::timeout, this, &frmStartup::tmrLoginTimeout_Timer);
     connect(tmrRegisterTimeout, &QTimer::timeout, this, &frmStartup::tmrRegisterTimeout_Timer);
 
-    // Typing into a coloured box makes it white again.
-    for (QLineEdit* box : {ui->txtEmail, ui->txtPassword, ui->txtFirstName, ui->txtLastName, ui->txtUserEmail,
-                           ui->txtUserPassword}) {
-        connect(box, &QLineEdit::textChanged, this, [box] { SetBackColor(box, kFieldNormal); });
+    connect(ui->txtEmail, &QLineEdit::textChanged, this, &frmStartup::txtEmail_Change);
+    connect(ui->txtPassword, &QLineEdit::textChanged, this, &frmStartup::txtPassword_Change);
+    connect(ui->txtFirstName, &QLineEdit::textChanged, this, &frmStartup::txtFirstName_Change);
+    connect(ui->txtLastName, &QLineEdit::textChanged, this, &frmStartup::txtLastName_Change);
+    connect(ui->txtUserEmail, &QLineEdit::textChanged, this, &frmStartup::txtUserEmail_Change);
+    connect(ui->txtUserPassword, &QLineEdit::textChanged, this, &frmStartup::txtUserPassword_Change);
+    connect(ui->cboCountry, &QComboBox::editTextChanged, this, &frmStartup::cboCountry_Change);
+    connect(ui->cboCountry, &QComboBox::currentIndexChanged, this, &frmStartup::cboCountry_Click);
+    for (QWidget* box : {static_cast<QWidget*>(ui->txtEmail), static_cast<QWidget*>(ui->txtPassword),
+                         static_cast<QWidget*>(ui->txtFirstName), static_cast<QWidget*>(ui->txtLastName),
+                         static_cast<QWidget*>(ui->cboCountry), static_cast<QWidget*>(ui->txtUserEmail),
+                         static_cast<QWidget*>(ui->txtUserPassword)})
         box->installEventFilter(this);
-    }
-    connect(ui->cboCountry, &QComboBox::currentIndexChanged, this,
-            [this] { SetBackColor(ui->cboCountry, kFieldNormal); });
-    ui->cboCountry->installEventFilter(this);
     ui->frmSignIn->installEventFilter(this);
     ui->frmSignUp->installEventFilter(this);
 
@@ -158,27 +162,24 @@ void frmStartup::ControlsDestroyed()
     wbWSLogin = wbWSRegister = nullptr;
 }
 
-bool frmStartup::enterPressed(QObject* watched)
+bool frmStartup::keyPress(QObject* watched, int KeyAscii)
 {
-    if (watched == ui->txtEmail) {
-        ui->txtPassword->setFocus();
-    } else if (watched == ui->txtPassword) {
-        ui->cmdSignin->setFocus();
-        cmdSignin_Click();
-    } else if (watched == ui->txtFirstName) {
-        ui->txtLastName->setFocus();
-    } else if (watched == ui->txtLastName) {
-        ui->cboCountry->setFocus();
-    } else if (watched == ui->cboCountry) {
-        ui->txtUserEmail->setFocus();
-    } else if (watched == ui->txtUserEmail) {
-        ui->txtUserPassword->setFocus();
-    } else if (watched == ui->txtUserPassword) {
-        ui->cmdSignup->setFocus();
-        cmdSignup_Click();
-    } else {
+    if (watched == ui->txtEmail)
+        txtEmail_KeyPress(KeyAscii);
+    else if (watched == ui->txtPassword)
+        txtPassword_KeyPress(KeyAscii);
+    else if (watched == ui->txtFirstName)
+        txtFirstName_KeyPress(KeyAscii);
+    else if (watched == ui->txtLastName)
+        txtLastName_KeyPress(KeyAscii);
+    else if (watched == ui->cboCountry)
+        cboCountry_KeyPress(KeyAscii);
+    else if (watched == ui->txtUserEmail)
+        txtUserEmail_KeyPress(KeyAscii);
+    else if (watched == ui->txtUserPassword)
+        txtUserPassword_KeyPress(KeyAscii);
+    else
         return false;
-    }
     return true;
 }
 
@@ -188,8 +189,9 @@ bool frmStartup::eventFilter(QObject* watched, QEvent* event)
         return pl::Form::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // Only Enter has a meaning here; other keys are left to the box.
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && enterPressed(watched))
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keyPress(watched, 13))
             return true;
         break;
     }
@@ -211,11 +213,16 @@ bool frmStartup::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseMove: {
-        const QList<QLabel*> labels{ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4,
-                                    ui->PressRelease5};
-        const int index = labels.indexOf(qobject_cast<QLabel*>(watched));
-        if (index >= 0)
-            PressRelease_MouseMove(index + 1);
+        if (watched == ui->PressRelease1)
+            PressRelease1_MouseMove();
+        else if (watched == ui->PressRelease2)
+            PressRelease2_MouseMove();
+        else if (watched == ui->PressRelease3)
+            PressRelease3_MouseMove();
+        else if (watched == ui->PressRelease4)
+            PressRelease4_MouseMove();
+        else if (watched == ui->PressRelease5)
+            PressRelease5_MouseMove();
         else if (watched == widget())
             Form_MouseMove();
         break;
@@ -439,6 +446,62 @@ void frmStartup::Form_Unload()
     main.mLoadMenus();
 }
 
+// Typing into a coloured box, or a selection in the country box, makes it white again.
+void frmStartup::txtEmail_Change() { SetBackColor(ui->txtEmail, kFieldNormal); }
+void frmStartup::txtPassword_Change() { SetBackColor(ui->txtPassword, kFieldNormal); }
+void frmStartup::txtFirstName_Change() { SetBackColor(ui->txtFirstName, kFieldNormal); }
+void frmStartup::txtLastName_Change() { SetBackColor(ui->txtLastName, kFieldNormal); }
+void frmStartup::txtUserEmail_Change() { SetBackColor(ui->txtUserEmail, kFieldNormal); }
+void frmStartup::txtUserPassword_Change() { SetBackColor(ui->txtUserPassword, kFieldNormal); }
+void frmStartup::cboCountry_Change() { SetBackColor(ui->cboCountry, kFieldNormal); }
+void frmStartup::cboCountry_Click() { SetBackColor(ui->cboCountry, kFieldNormal); }
+
+void frmStartup::txtEmail_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        ui->txtPassword->setFocus();
+}
+
+void frmStartup::txtPassword_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13) {
+        ui->cmdSignin->setFocus();
+        cmdSignin_Click();
+    }
+}
+
+void frmStartup::txtFirstName_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        ui->txtLastName->setFocus();
+}
+
+void frmStartup::txtLastName_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        ui->cboCountry->setFocus();
+}
+
+void frmStartup::cboCountry_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        ui->txtUserEmail->setFocus();
+}
+
+void frmStartup::txtUserEmail_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13)
+        ui->txtUserPassword->setFocus();
+}
+
+void frmStartup::txtUserPassword_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 13) {
+        ui->cmdSignup->setFocus();
+        cmdSignup_Click();
+    }
+}
+
 void frmStartup::txtEmail_GotFocus()
 {
     SelectFirst100(ui->txtEmail);
@@ -461,7 +524,7 @@ void frmStartup::frmSignUp_DblClick()
     frame()->adjustSize();
 }
 
-void frmStartup::PressRelease_MouseMove(int index)
+void frmStartup::boldPressRelease(int index)
 {
     const QList<QLabel*> labels{ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4,
                                 ui->PressRelease5};
@@ -472,7 +535,13 @@ void frmStartup::PressRelease_MouseMove(int index)
     }
 }
 
+void frmStartup::PressRelease1_MouseMove() { boldPressRelease(1); }
+void frmStartup::PressRelease2_MouseMove() { boldPressRelease(2); }
+void frmStartup::PressRelease3_MouseMove() { boldPressRelease(3); }
+void frmStartup::PressRelease4_MouseMove() { boldPressRelease(4); }
+void frmStartup::PressRelease5_MouseMove() { boldPressRelease(5); }
+
 void frmStartup::Form_MouseMove()
 {
-    PressRelease_MouseMove(0);
+    boldPressRelease(0);
 }

@@ -29,11 +29,31 @@ public:
     void wbWSRegister_NavigateComplete2();
     void tmrLoginTimeout_Timer();
     void tmrRegisterTimeout_Timer();
+    void txtEmail_Change();
+    void txtPassword_Change();
+    void txtFirstName_Change();
+    void txtLastName_Change();
+    void txtUserEmail_Change();
+    void txtUserPassword_Change();
+    void cboCountry_Change();
+    void cboCountry_Click();
     void txtEmail_GotFocus();
     void txtPassword_GotFocus();
+    // KeyAscii: the character code of the key (13 for Enter).
+    void txtEmail_KeyPress(int KeyAscii);
+    void txtPassword_KeyPress(int KeyAscii);
+    void txtFirstName_KeyPress(int KeyAscii);
+    void txtLastName_KeyPress(int KeyAscii);
+    void cboCountry_KeyPress(int KeyAscii);
+    void txtUserEmail_KeyPress(int KeyAscii);
+    void txtUserPassword_KeyPress(int KeyAscii);
     void frmSignIn_DblClick();
     void frmSignUp_DblClick();
-    void PressRelease_MouseMove(int index);
+    void PressRelease1_MouseMove();
+    void PressRelease2_MouseMove();
+    void PressRelease3_MouseMove();
+    void PressRelease4_MouseMove();
+    void PressRelease5_MouseMove();
     void Form_MouseMove();
 
 protected:
@@ -49,7 +69,10 @@ private:
     void mGetRegisterResponseData();
     // A failed field check: coloured box, message, focus.
     void refuse(QWidget* box, const QString& message);
-    bool enterPressed(QObject* watched);
+    // Hands a key to the KeyPress handler of the box; true when the box has one.
+    bool keyPress(QObject* watched, int KeyAscii);
+    // The label under the mouse (1 to 5) bold, the others regular; 0: all regular.
+    void boldPressRelease(int index);
 
     Ui::frmStartup* ui = nullptr;
     QTimer* tmrLoginTimeout = nullptr;

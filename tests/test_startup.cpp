@@ -368,6 +368,29 @@ TEST_F(StartWindow, SignInTimesOutAtTwentyAndALateOneStillSignsIn)
     EXPECT_EQ(prompts().size(), 1);
 }
 
+TEST_F(StartWindow, ASignInThatSucceedsWhileTheTimeOutMessageIsOpenIsKept)
+{
+    server.enqueue(TestHttpServer::held());
+    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
+    edit("txtPassword")->setText(QStringLiteral("pw"));
+    startup()->cmdSignin_Click();
+    ASSERT_TRUE(server.waitForRequests(1));
+    for (int i = 1; i <= 19; ++i)
+        startup()->tmrLoginTimeout_Timer();
+    // The reply comes while the member reads the time-out message: the window signs the member
+    // in and closes under the open box.
+    pl::MessageBoxSeam::setOnShow([this](const pl::MessageBoxSeam::Shown&) {
+        server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !startupLoaded(); }, 5000));
+        Settle();
+    });
+    startup()->tmrLoginTimeout_Timer();
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_EQ(status(), QStringLiteral("Signing in successfully.")) << "no time-out status after the window went";
+    EXPECT_GT(frmAppMain::instance().picMenuWidth(), 0);
+}
+
 TEST_F(StartWindow, AReplyThatIsNoXmlIsReportedAndTheTimeOutFollows)
 {
     server.enqueue(TestHttpServer::reply("<resultset>1"));
@@ -728,4 +751,25 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     EXPECT_FALSE(IsFormLoaded(main));
     EXPECT_EQ(server.requestLines().size(), 3);
     EXPECT_TRUE(pl::MessageBoxSeam::shown().size() == 1) << "only the sign-up's thanks";
+}
+
+TEST_F(StartWindow, TheHiddenLabelsTurnBoldUnderTheMouse)
+{
+    const auto bold = [] {
+        QString pattern;
+        for (int i = 1; i <= 5; ++i) {
+            auto* label = ctl<QLabel>(QStringLiteral("PressRelease%1").arg(i).toLatin1().constData());
+            EXPECT_FALSE(label->isVisible());
+            pattern += label->font().bold() ? QLatin1Char('B') : QLatin1Char('-');
+        }
+        return pattern;
+    };
+    EXPECT_EQ(ctl<QLabel>("PressRelease1")->text(), QStringLiteral("File ..."));
+    EXPECT_EQ(ctl<QLabel>("PressRelease5")->text(), QStringLiteral("Press Releases"));
+    startup()->PressRelease3_MouseMove();
+    EXPECT_EQ(bold(), QStringLiteral("--B--"));
+    startup()->PressRelease1_MouseMove();
+    EXPECT_EQ(bold(), QStringLiteral("B----"));
+    startup()->Form_MouseMove();
+    EXPECT_EQ(bold(), QStringLiteral("-----"));
 }
