@@ -6,14 +6,25 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMdiSubWindow>
 #include <cmath>
 
 namespace {
 
+// The window that holds the box: its top widget, also once it stands in the main window's
+// MDI area (where window() would be the main window).
+const QWidget* HoldingForm(const QWidget* box)
+{
+    const QWidget* form = box;
+    while (form->parentWidget() && !form->isWindow() && !qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        form = form->parentWidget();
+    return form;
+}
+
 void ApplyDropWidth(QComboBox* cbo)
 {
     // Entries are measured with the font of the window that holds the box.
-    const QWidget* form = cbo->window();
+    const QWidget* form = HoldingForm(cbo);
     const QFontMetrics metrics(form->font());
     const double tppX = pl::TwipsPerPixelX();
     long widest = 0;

@@ -9,9 +9,11 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QMdiArea>
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 TEST(GetFileName, SplitsAtTheLastSlashAndCutsAtTheFirstDot)
@@ -135,6 +137,33 @@ TEST_F(DropWidth, FollowsTheBoxWhenItsLayoutWidensIt)
 }
 
 
+
+TEST(DropWidthInAnMdiArea, MeasuresWithTheFontOfTheWindowHoldingTheBox)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    auto* form = new QWidget;
+    QFont big = form->font();
+    big.setPixelSize(30);
+    form->setFont(big);
+    auto* layout = new QVBoxLayout(form);
+    auto* box = new QComboBox;
+    box->setFixedWidth(300);
+    layout->addWidget(box);
+    const QString entry = QStringLiteral("Saint Vincent and the Grenadines");
+    box->addItem(entry);
+    SetComboDropWidth(box);
+    area.addSubWindow(form);
+    area.show();
+    form->show();
+    QCoreApplication::processEvents();
+    box->setFixedWidth(320); // sized anew once it stands in the area
+    QCoreApplication::processEvents();
+    const int expected = std::clamp(QFontMetrics(big).horizontalAdvance(entry) + 23, 320, 640);
+    box->showPopup();
+    EXPECT_NEAR(box->view()->window()->width(), expected, 1);
+    box->hidePopup();
+}
 
 class FormUtilities : public AppTest {};
 
