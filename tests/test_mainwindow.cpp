@@ -85,14 +85,14 @@ TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
                                    QStringLiteral("Help: Customer Feedback, -, About Pelmor")}));
 }
 
-TEST_F(MainWindow, LoadRunsTheSettingsLoaderLast)
+TEST_F(MainWindow, LoadRunsTheSettingsLoaderAndBuildsThePelmorTree)
 {
     RegistryLoadSettings(); // a machine that has run the program before
     gstrMemberID.clear();
     showMain();
     EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
     EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"))
-        << "the tree is built before the settings load";
+        << "the user name is still empty at load";
 }
 
 TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
