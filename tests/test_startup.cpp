@@ -131,7 +131,11 @@ TEST_F(StartWindow, ShowsAsABorderlessChildThatDisablesTheMenusAndFillsTheEmail)
     EXPECT_EQ(country->itemText(239), QStringLiteral("Zimbabwe"));
     EXPECT_FALSE(ctl<QGroupBox>("frmLogin")->isVisible());
     EXPECT_FALSE(ctl<QGroupBox>("frmRegister")->isVisible());
-    EXPECT_TRUE(edit("txtPassword")->echoMode() == QLineEdit::Password);
+    for (const char* name : {"txtPassword", "txtUserPassword"}) {
+        edit(name)->setText(QStringLiteral("pw"));
+        EXPECT_EQ(edit(name)->displayText(), QStringLiteral("**")) << name;
+        edit(name)->clear();
+    }
 
     // Each activation puts the last user name into the e-mail box, except the product word.
     struct Case {
