@@ -71,7 +71,11 @@ void OpenOrBringToFront(pl::Form& frm)
 
 void SetStatus(const QString& text)
 {
-    frmAppMain::instance().lblStatus()->setText(text);
+    // Once the main window has closed (the program is ending), there is no strip to write to:
+    // writing must not bring the window back.
+    frmAppMain& main = frmAppMain::instance();
+    if (main.IsLoaded())
+        main.lblStatus()->setText(text);
 }
 
 frmAppMain::frmAppMain()

@@ -359,7 +359,10 @@ void frmStartup::mGetLoginResponseData()
                     account->Show();
                 }
             }
+            // The account window's activation yields: this window may be gone by now.
             QPointer<frmStartup> self(this);
+            if (!IsLoaded())
+                return;
             Hide();
             pl::DoEvents();
             if (self && IsLoaded())

@@ -222,6 +222,8 @@ TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(main.IsLoaded());
     EXPECT_TRUE(pl::Forms::loaded().isEmpty());
+    SetStatus(QStringLiteral("Uploading completed...")); // a late status of a window's work
+    EXPECT_FALSE(main.IsLoaded()) << "no status brings the main window back";
 }
 
 TEST_F(MainWindow, ExitWritesTerminatingProgram)
