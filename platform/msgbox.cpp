@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QSpacerItem>
-#include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace pl {
 
