@@ -60,6 +60,20 @@ public:
         ASSERT_EQ(freeBytes(), bytes);
     }
 
+    // No file can be made any more: the disk holds no more files than it holds now.
+    void leaveNoInode()
+    {
+        struct statvfs info;
+        ASSERT_EQ(::statvfs(QFile::encodeName(m_folder).constData(), &info), 0);
+        const QByteArray options = "size=64k,nr_inodes=" + QByteArray::number(qulonglong(info.f_files - info.f_ffree));
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                          options.constData()),
+                  0)
+            << std::strerror(errno);
+        ASSERT_EQ(::statvfs(QFile::encodeName(m_folder).constData(), &info), 0);
+        ASSERT_EQ(info.f_ffree, 0u);
+    }
+
     // Every file and folder on the disk, the filler too.
     void clear()
     {
@@ -255,6 +269,30 @@ TEST_F(FullDisk, ASettingsWriteWithoutRoomFailsAndKeepsTheOldValues)
         EXPECT_EQ(m_disk.files(m_mount),
                   (QStringList{QStringLiteral("config%1/HKEY_LOCAL_MACHINE.ini").arg(round), QStringLiteral("filler")}));
     }
+}
+
+TEST_F(FullDisk, WithoutAFreeInodeBothSavesFailAndKeepTheOldFiles)
+{
+    const QString path = m_mount + QStringLiteral("/Files/news.prd");
+    const QString store = m_mount + QStringLiteral("/config/HKEY_LOCAL_MACHINE.ini");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    pl::DOMDocument old;
+    ASSERT_TRUE(old.loadXML(QString::fromUtf8(document(QStringLiteral("Old news")))));
+    old.save(path);
+    setStorePath(store);
+    ASSERT_EQ(setText(kSetup, "Member", "M-1042"), ERROR_SUCCESS);
+    const QByteArray documentBefore = fileBytes(path);
+    const QByteArray storeBefore = fileBytes(store);
+    m_disk.leaveNoInode();
+
+    pl::DOMDocument next;
+    ASSERT_TRUE(next.loadXML(QString::fromUtf8(document(QStringLiteral("New")))));
+    EXPECT_NE(errorOf([&] { next.save(path); }), 0);
+    EXPECT_EQ(fileBytes(path), documentBefore);
+    EXPECT_NE(setText(kSetup, "Member", "M-7"), ERROR_SUCCESS);
+    EXPECT_EQ(fileBytes(store), storeBefore);
+    setStorePath(store);
+    EXPECT_EQ(query(kSetup, "Member").bytes, QByteArray("M-1042", 7));
 }
 
 // The editors keep their documents in Files, here on the small disk.
