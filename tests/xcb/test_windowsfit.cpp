@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,7 +20,6 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 
