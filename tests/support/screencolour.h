@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>

@@ -16,9 +16,9 @@
 #include <dlfcn.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The engine's own libraries and the GL driver (none built here) free some objects with a size
-// other than the one they allocated them with, and keep some allocations to the end of the
-// process; both are theirs, not ours, and every other check stays on.
+// The engine's own libraries (not built here) free some objects with a size other than the one
+// they allocated them with, and keep some allocations to the end of the process; both are the
+// engine's, not ours, and every other check stays on.
 extern "C" const char* __asan_default_options()
 {
     return "new_delete_type_mismatch=0";
@@ -81,6 +81,7 @@ protected:
     {
         AppTest::TearDown();
         setServiceBaseForTesting(QString());
+        KeepTheGLDriverMapped();
     }
 
     TestHttpServer server;
@@ -98,7 +99,8 @@ TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)
     };
     const Case cases[] = {
         {"frmFeedbacks", &frmAppMain::mnuFeedback_Click, "/feedback.php?memid=7", QColor(0x2a, 0x7a, 0xb0)},
-        {"frmSocialNetworkAccounts", &frmAppMain::mnuSNA_Click, "/social-accounts.php?memid=7", QColor(0xc0, 0x50, 0x20)},
+        {"frmSocialNetworkAccounts", &frmAppMain::mnuSNA_Click, "/social-accounts.php?memid=7",
+         QColor(0xc0, 0x50, 0x20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +112,7 @@ TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)
         ASSERT_TRUE(browser) << PageBrowserLoadError().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsColour(browser->widget(), c.colour); }, 60000))
             << "the page did not show on the screen";
-        EXPECT_TRUE(server.targets().contains(QString::fromLatin1(c.target))) << server.targets().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(server.targets().contains(QString::fromLatin1(c.target)))
+            << server.targets().join(QLatin1Char(' ')).toStdString();
     }
-    KeepTheGLDriverMapped();
 }
