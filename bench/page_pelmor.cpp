@@ -11,6 +11,7 @@
 #include "shell/serviceaddress.h"
 
 #include <QApplication>
+#include <QWindow>
 
 int main(int argc, char* argv[])
 {
@@ -26,14 +27,23 @@ int main(int argc, char* argv[])
     main.Show();
     gboolLoggedIn = true;
     gstrMemberID = QStringLiteral("7");
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        main.mnuFeedback_Click();
-        reportWhenPainted(clock, [] {
-            PageBrowser* browser = frmFeedbacks::instance().wbSocialNetwork();
-            return browser ? browser->widget() : nullptr;
+    // The member chooses once the main window is on the screen.
+    QTimer waitForScreen;
+    QObject::connect(&waitForScreen, &QTimer::timeout, [&] {
+        const QWindow* window = main.widget()->windowHandle();
+        if (!window || !window->isExposed())
+            return;
+        waitForScreen.stop();
+        QTimer::singleShot(0, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            main.mnuFeedback_Click();
+            reportWhenPainted(clock, [] {
+                PageBrowser* browser = frmFeedbacks::instance().wbSocialNetwork();
+                return browser ? browser->widget() : nullptr;
+            });
         });
     });
+    waitForScreen.start(1);
     return app.exec();
 }
