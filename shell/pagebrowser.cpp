@@ -72,8 +72,10 @@ PageBrowserFactory* PageBrowserFactoryInstance()
     if (s.tried)
         return s.factory;
     s.tried = true;
-    ShareGLContextsWithTheEngine();
     auto* loader = new QPluginLoader(PageBrowserModulePath());
+    // The file name stays empty when no module is there: then no engine will want the context.
+    if (!loader->fileName().isEmpty())
+        ShareGLContextsWithTheEngine();
     QObject* root = loader->instance();
     s.factory = qobject_cast<PageBrowserFactory*>(root);
     if (s.factory) {
