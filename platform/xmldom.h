@@ -54,7 +54,7 @@ public:
     DOMNode createCDATASection(const QString& data) const;
 
     // Writes the whole document into the file in one step: either the new file is in place or
-    // the old one is left whole. Raises a run-time error on failure.
+    // the old one is left whole. Raises a run-time error on failure (61 when the disk is full).
     void save(const QString& path) const;
     // The document as it would be saved, in UTF-8.
     QByteArray xml() const;
