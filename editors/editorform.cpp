@@ -10,6 +10,7 @@
 #include "platform/filecopy.h"
 #include "platform/msgbox.h"
 #include "platform/picture.h"
+#include "platform/reentryguard.h"
 #include "platform/runtimeerror.h"
 
 #include <QAction>
@@ -245,9 +246,9 @@ void EditorForm::Upload_Click()
                    pl::vbYesNo | pl::vbQuestion, gstrAppTitle)
         != pl::vbYes)
         return;
-    uploading = true;
+    // Held until the upload ends, however it ends.
+    const pl::ReentryGuard guard(uploading);
     mUploadDocument();
-    uploading = false;
 }
 
 void EditorForm::mUploadDocument()
