@@ -1,5 +1,8 @@
 #include "editorform.h"
 
+#include "frmArticle.h"
+#include "frmClassifiedAds.h"
+#include "frmPressRelease.h"
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -73,13 +76,20 @@ bool hasContent(const QWidget* control)
 // The main window's Close item follows the editor; nothing is touched once the main window is gone.
 void enableCloseItem(bool enabled)
 {
-    pl::Form* main = pl::Forms::find(QStringLiteral("frmAppMain"));
+    pl::Form* main = pl::Forms::find<frmAppMain>();
     if (main && main->IsLoaded())
         frmAppMain::instance().mnuClose()->setEnabled(enabled);
 }
 
 
 } // namespace
+
+void AddDocumentEditors()
+{
+    pl::Forms::add<frmPressRelease>();
+    pl::Forms::add<frmArticle>();
+    pl::Forms::add<frmClassifiedAds>();
+}
 
 EditorForm::EditorForm(const QString& name, EditorKind kind)
     : pl::Form(name, Kind::MdiChild)
