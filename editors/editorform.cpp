@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <limits>
@@ -234,7 +233,7 @@ void EditorForm::Upload_Click()
             frmAppMain::instance().backToStartWindow();
         return;
     }
-    QPointer<EditorForm> self(this);
+    pl::YieldGuard guard(*this);
     if (mstrFileToOpen.isEmpty()) {
         if (mboolHasContent()) {
             pl::MsgBox(QStringLiteral("This document hasn't been saved yet. You must save it first before uploading."),
@@ -246,7 +245,7 @@ void EditorForm::Upload_Click()
             Open_Click();
         }
         // Cancelled, failed, or the window was closed meanwhile.
-        if (!self || !IsLoaded() || mstrFileToOpen.isEmpty())
+        if (!guard.loaded() || mstrFileToOpen.isEmpty())
             return;
     }
     if (mstrMemberID.isEmpty() || mstrMemberID == QLatin1String("0"))

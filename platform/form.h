@@ -231,16 +231,26 @@ private:
 class YieldGuard {
 public:
     explicit YieldGuard(Form& form)
-        : m_form(&form)
+        : m_holder(&form)
+        , m_form(&form)
+    {
+    }
+    // holder: the object whose code yields, when that is not the window but a part of its controls.
+    YieldGuard(QObject& holder, Form* form)
+        : m_holder(&holder)
+        , m_form(form)
     {
     }
 
-    // Lets pending events run; then there() and loaded() tell what they left of the window.
+    // Lets pending events run; then there() and loaded() tell what they left.
     YieldGuard& yield();
-    bool there() const { return !m_form.isNull(); }
-    bool loaded() const { return m_form && m_form->IsLoaded(); }
+    // The holder (the window itself, unless another was given) is still there.
+    bool there() const { return !m_holder.isNull(); }
+    // ... and the window is still there and loaded.
+    bool loaded() const { return m_holder && m_form && m_form->IsLoaded(); }
 
 private:
+    QPointer<QObject> m_holder;
     QPointer<Form> m_form;
 };
 

@@ -176,6 +176,21 @@ TEST_F(Windows, AYieldGuardTellsWhatTheYieldLeftOfTheWindow)
     pl::YieldGuard deletedGuard(*deleted);
     EXPECT_FALSE(deletedGuard.yield().there());
     EXPECT_FALSE(deletedGuard.loaded());
+
+    // Held by a part of the controls: the part's end counts, even with the window still loaded.
+    ProbeForm owner(QStringLiteral("frmOwner"), pl::Form::Kind::Dialog);
+    owner.Load();
+    auto* part = new QObject(owner.widget());
+    QTimer::singleShot(0, QCoreApplication::instance(), [part] { delete part; });
+    pl::YieldGuard partGuard(*part, &owner);
+    EXPECT_FALSE(partGuard.yield().there());
+    EXPECT_FALSE(partGuard.loaded());
+    EXPECT_TRUE(owner.IsLoaded());
+
+    auto* lasting = new QObject(owner.widget());
+    pl::YieldGuard noWindowGuard(*lasting, nullptr);
+    EXPECT_TRUE(noWindowGuard.yield().there());
+    EXPECT_FALSE(noWindowGuard.loaded());
 }
 
 #include "test_windows.moc"
