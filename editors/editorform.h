@@ -61,7 +61,7 @@ public:
     void ClearLogo_Click();
     void Upload_Click();
 
-    // The controls the skeleton works with, bound by the window's CreateControls.
+    // The controls the skeleton works with, bound by the window's ControlsCreated.
     struct Controls {
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
@@ -97,7 +97,7 @@ public:
 protected:
     EditorForm(const QString& name, EditorKind kind);
 
-    // Binds the controls and connects the shared handlers; called by CreateControls.
+    // Binds the controls and connects the shared handlers; called by the window's ControlsCreated.
     void bindControls(const Controls& controls);
     void ControlsDestroyed() override;
     void Form_Load() override;

@@ -18,7 +18,6 @@
 #include "platform/screen.h"
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QScreen>
 
