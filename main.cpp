@@ -1,7 +1,6 @@
-#include "editors/registereditors.h"
+#include "editors/editorform.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
-#include "shell/registerforms.h"
 
 #include <QApplication>
 
@@ -9,8 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelmor"));
-    RegisterShellForms();
-    RegisterEditorForms();
+    AddDocumentEditors();
 
     frmAppMain& main = frmAppMain::instance();
     QObject::connect(&main, &pl::Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -2,12 +2,11 @@
 // the menu choice "Customer Feedback". Argument: the service's base address.
 #include "page_report.h"
 
-#include "editors/registereditors.h"
+#include "editors/editorform.h"
 #include "services/modPelmor.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
 #include "shell/pagebrowser.h"
-#include "shell/registerforms.h"
 #include "shell/serviceaddress.h"
 
 #include <QApplication>
@@ -20,8 +19,7 @@ int main(int argc, char* argv[])
     if (argc < 2)
         qFatal("usage: page_pelmor BASE");
     setServiceBaseForTesting(QString::fromLocal8Bit(argv[1]));
-    RegisterShellForms();
-    RegisterEditorForms();
+    AddDocumentEditors();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();

@@ -1,5 +1,8 @@
 #include "editorform.h"
 
+#include "frmArticle.h"
+#include "frmClassifiedAds.h"
+#include "frmPressRelease.h"
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -18,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <algorithm>
@@ -125,13 +127,20 @@ QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QLis
 // The main window's Close item follows the editor; nothing is touched once the main window is gone.
 void enableCloseItem(bool enabled)
 {
-    pl::Form* main = pl::Forms::find(QStringLiteral("frmAppMain"));
+    pl::Form* main = pl::Forms::find<frmAppMain>();
     if (main && main->IsLoaded())
         frmAppMain::instance().mnuClose()->setEnabled(enabled);
 }
 
 
 } // namespace
+
+void AddDocumentEditors()
+{
+    pl::Forms::add<frmPressRelease>();
+    pl::Forms::add<frmArticle>();
+    pl::Forms::add<frmClassifiedAds>();
+}
 
 EditorForm::EditorForm(const QString& name, EditorKind kind)
     : pl::Form(name, Kind::MdiChild)
@@ -278,7 +287,7 @@ void EditorForm::Upload_Click()
             frmAppMain::instance().backToStartWindow();
         return;
     }
-    QPointer<EditorForm> self(this);
+    pl::YieldGuard self(*this);
     if (mstrFileToOpen.isEmpty()) {
         if (mboolHasContent()) {
             pl::MsgBox(QStringLiteral("This document hasn't been saved yet. You must save it first before uploading."),
@@ -290,7 +299,7 @@ void EditorForm::Upload_Click()
             Open_Click();
         }
         // Cancelled, failed, or the window was closed meanwhile.
-        if (!self || !IsLoaded() || mstrFileToOpen.isEmpty())
+        if (!self.loaded() || mstrFileToOpen.isEmpty())
             return;
     }
     if (mstrMemberID.isEmpty() || mstrMemberID == QLatin1String("0"))

@@ -6,6 +6,7 @@
 
 #include "categories.h"
 #include "services/countries.h"
+#include "services/documenteditor.h"
 
 #include <QList>
 #include <QPair>
@@ -56,14 +57,13 @@ struct EditorKind {
 // The skeleton of the document editors: the document in hand, its file in Files, the commands
 // of the header strip, the logo and the contact block. Each editor gives its kind and binds its
 // controls; the rest is shared.
-class EditorForm : public pl::Form {
+class EditorForm : public pl::Form, public DocumentEditor {
     Q_OBJECT
 
 public:
-    // Public members, reached by the tree menu by name.
     void FileToOpen(const QString& strFile);
-    Q_INVOKABLE void OpenFile();
-    Q_INVOKABLE void NewFile();
+    void OpenFile() override;
+    void NewFile() override;
 
     // Handlers.
     void New_Click();
@@ -74,7 +74,7 @@ public:
     void ClearLogo_Click();
     void Upload_Click();
 
-    // The controls the skeleton works with, bound by the window's CreateControls.
+    // The controls the skeleton works with, bound by the window's ControlsCreated.
     struct Controls {
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
@@ -116,8 +116,8 @@ protected:
     EditorForm(const QString& name, EditorKind kind);
 
 
-    // Binds the controls and the kind's elements and connects the shared handlers; called by
-    // CreateControls. Throws std::logic_error when an element's control is not in the layout.
+    // Binds the controls and the kind's elements and connects the shared handlers; called by the
+    // window's ControlsCreated. Throws std::logic_error when an element's control is not in the layout.
     void bindControls(const Controls& controls);
     void ControlsDestroyed() override;
     void Form_Load() override;
@@ -157,6 +157,9 @@ protected:
 private:
     friend struct EditorFormTest;
 };
+
+// Makes the document editors known by their names: the tree menu reaches them by name alone.
+void AddDocumentEditors();
 
 // The controls every editor has, under the same names in each window's layout, with the
 // category and country lists filled and nothing chosen.

@@ -45,32 +45,11 @@ EditorKind ArticleKind()
 } // namespace
 
 frmArticle::frmArticle()
-    : EditorForm(QStringLiteral("frmArticle"), ArticleKind())
+    : UiForm(ArticleKind())
 {
 }
 
-frmArticle::~frmArticle()
+void frmArticle::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmArticle& frmArticle::instance()
-{
-    return pl::Forms::get<frmArticle>(QStringLiteral("frmArticle"));
-}
-
-QWidget* frmArticle::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmArticle;
-    ui->setupUi(window);
-    bindControls(LinkedDocumentControls(ui));
-    return window;
-}
-
-void frmArticle::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
+    bindControls(LinkedDocumentControls(ui.get()));
 }

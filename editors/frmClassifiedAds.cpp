@@ -60,26 +60,13 @@ EditorKind ClassifiedAdsKind()
 } // namespace
 
 frmClassifiedAds::frmClassifiedAds()
-    : EditorForm(QStringLiteral("frmClassifiedAds"), ClassifiedAdsKind())
+    : UiForm(ClassifiedAdsKind())
 {
 }
 
-frmClassifiedAds::~frmClassifiedAds()
+void frmClassifiedAds::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmClassifiedAds& frmClassifiedAds::instance()
-{
-    return pl::Forms::get<frmClassifiedAds>(QStringLiteral("frmClassifiedAds"));
-}
-
-QWidget* frmClassifiedAds::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmClassifiedAds;
-    ui->setupUi(window);
-    Controls c = SharedEditorControls(ui);
+    Controls c = SharedEditorControls(ui.get());
     ui->Currency->addItems({QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR")});
     ui->AdCountry->addItems(CountryList());
     ui->Currency->setCurrentIndex(-1);
@@ -100,14 +87,6 @@ QWidget* frmClassifiedAds::CreateControls()
     connect(ui->ClearPicture1, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture1_Click);
     connect(ui->ClearPicture2, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture2_Click);
     connect(ui->ClearPicture3, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture3_Click);
-    return window;
-}
-
-void frmClassifiedAds::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
 }
 
 void frmClassifiedAds::mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound)

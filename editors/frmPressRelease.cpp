@@ -47,37 +47,16 @@ EditorKind PressReleaseKind()
 } // namespace
 
 frmPressRelease::frmPressRelease()
-    : EditorForm(QStringLiteral("frmPressRelease"), PressReleaseKind())
+    : UiForm(PressReleaseKind())
 {
 }
 
-frmPressRelease::~frmPressRelease()
+void frmPressRelease::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmPressRelease& frmPressRelease::instance()
-{
-    return pl::Forms::get<frmPressRelease>(QStringLiteral("frmPressRelease"));
-}
-
-QWidget* frmPressRelease::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmPressRelease;
-    ui->setupUi(window);
-    Controls controls = LinkedDocumentControls(ui);
+    Controls controls = LinkedDocumentControls(ui.get());
     controls.AboutUs = ui->AboutUs;
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->Content), ui->Summary);
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->AuthorName), ui->AboutUs);
     controls.contentTests = {ui->Category, ui->Title, ui->Summary, ui->Content};
     bindControls(controls);
-    return window;
-}
-
-void frmPressRelease::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "services/countries.h"
+#include "shell/frmAccountInformation.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStartup.h"
@@ -34,25 +35,6 @@ const QByteArray kProfile = "<memid>M42</memid><fname>Ann</fname><lname>Lee</lna
                             "<position>Editor</position><company>Acme &amp; Co</company><aboutus>We write.</aboutus>"
                             "<logo>logo.jpg</logo><website>http://acme.example</website><contactno>555-1</contactno>";
 
-// Stands in for the account window: the sign-in heads it and shows it.
-class AccountStub : public pl::Form {
-public:
-    AccountStub()
-        : pl::Form(QStringLiteral("frmAccountInformation"), Kind::MdiChild)
-    {
-    }
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        auto* heading = new QLabel(QStringLiteral("Account Information"), w);
-        heading->setObjectName(QStringLiteral("Heading"));
-        return w;
-    }
-    void ControlsDestroyed() override {}
-};
-
 class StartWindow : public AppTest {
 protected:
     void SetUp() override
@@ -60,8 +42,6 @@ protected:
         AppTest::SetUp();
         ASSERT_TRUE(server.start());
         setServiceBaseForTesting(server.baseUrl());
-        if (!pl::Forms::isRegistered(QStringLiteral("frmAccountInformation")))
-            pl::Forms::registerForm(QStringLiteral("frmAccountInformation"), [] { return new AccountStub; });
         frmAppMain& main = ShowMainWindow();
         QApplication::setActiveWindow(main.widget());
         frmStartup::instance().Show();
@@ -234,7 +214,7 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
 
     // The window is gone with its instance, and the main window is handed over.
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
-    EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance(QStringLiteral("frmAccountInformation"))))
+    EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance<frmAccountInformation>()))
         << "a profile with an about-us text opens no account window";
     EXPECT_DOUBLE_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
     EXPECT_GT(main.picMenuWidth(), 0);
@@ -255,7 +235,7 @@ TEST_F(StartWindow, ASignInWithoutAboutUsOpensTheAccountWindowForSetup)
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startup()->cmdSignin_Click();
     settleExchange("wbWSLogin");
-    pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation"));
+    pl::Form* account = pl::Forms::instance<frmAccountInformation>();
     ASSERT_TRUE(IsFormLoaded(*account));
     EXPECT_TRUE(account->Visible());
     EXPECT_EQ(account->widget()->findChild<QLabel*>(QStringLiteral("Heading"))->text(),

@@ -1,8 +1,7 @@
-#include "editors/registereditors.h"
+#include "editors/editorform.h"
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
-#include "shell/registerforms.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,7 +32,6 @@ int main(int argc, char** argv)
     pl::MessageBoxSeam::enable();
     pl::CommonDialogSeam::enable();
     pl::Forms::setModalLoops(false);
-    RegisterShellForms();
-    RegisterEditorForms();
+    AddDocumentEditors();
     return RUN_ALL_TESTS();
 }
