@@ -33,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        setFtpPortForTesting(0);
         server.stop();
         EditorTest::TearDown();
     }
