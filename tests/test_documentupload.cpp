@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        setFtpPortForTesting(0);
         server.stop();
         EditorTest::TearDown();
     }

@@ -53,9 +53,6 @@ protected:
     void TearDown() override
     {
         server.stop();
-        setFtpPortForTesting(0);
-        setFtpTimeoutsForTesting(0, 0);
-        pl::MessageBoxSeam::setOnShow({});
         for (QString* text : {&gstrAppTitle, &gstrFTPHost, &gstrFTPUser, &gstrFTPPassword})
             text->clear();
         AppTest::TearDown();

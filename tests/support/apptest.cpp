@@ -6,7 +6,10 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "services/modPelmor.h"
+#include "services/modWinInet.h"
 #include "shell/frmAppMain.h"
+#include "shell/pagebrowser.h"
+#include "shell/serviceaddress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +25,24 @@ void ResetSignInState()
                           &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
         text->clear();
     gvarLastName = QVariant();
+}
+
+void ResetTestSeams()
+{
+    pl::MessageBoxSeam::enable();
+    pl::MessageBoxSeam::clear();
+    pl::CommonDialogSeam::enable();
+    pl::CommonDialogSeam::clear();
+    pl::Forms::setModalLoops(false);
+    pl::reg::setReadOnlyForTesting(false);
+    setServiceBaseForTesting({});
+    setFtpPortForTesting(0);
+    setFtpTimeoutsForTesting(0, 0);
+    setPageBrowserFactoryForTesting(nullptr);
+    // Pointing the page module back at its place drops the module loaded: only when a test moved it.
+    static const QString modulePath = PageBrowserModulePath();
+    if (PageBrowserModulePath() != modulePath)
+        setPageBrowserModulePathForTesting({});
 }
 
 frmAppMain& ShowMainWindow()
@@ -52,20 +73,16 @@ void AppTest::SetUp()
         QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("Templates/") + name));
     pl::setAppPath(m_dir.path());
     pl::reg::setStorePath(root.filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.ini")));
-    pl::reg::setReadOnlyForTesting(false);
-    pl::MessageBoxSeam::enable();
-    pl::MessageBoxSeam::clear();
-    pl::CommonDialogSeam::enable();
-    pl::CommonDialogSeam::clear();
+    ResetTestSeams();
     ResetSignInState();
 }
 
 void AppTest::TearDown()
 {
+    // First: the windows unloaded below may show a box, and a test's answers must not outlive it.
+    ResetTestSeams();
     pl::Forms::reset();
     Settle();
-    pl::MessageBoxSeam::clear();
-    pl::CommonDialogSeam::clear();
     ResetSignInState();
 }
 

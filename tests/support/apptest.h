@@ -36,5 +36,10 @@ frmAppMain& ShowMainWindow();
 // Every variable of the sign-in state back to its value at program start.
 void ResetSignInState();
 
+// Every test seam as a test starts with it: message boxes and file dialogs answered by their seams
+// with nothing recorded or queued, modal windows returning at once, the service, FTP and page
+// module at their usual places, the settings store writable.
+void ResetTestSeams();
+
 // Lets queued events and deferred deletions run.
 void Settle();
