@@ -1,8 +1,7 @@
-#include "editors/registereditors.h"
+#include "app/bootstrap.h"
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
-#include "shell/registerforms.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,13 +26,11 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PelmorTests"));
+    Bootstrap(QStringLiteral("PelmorTests"));
     // No test ever waits on a real modal loop: boxes and file dialogs are answered by their seams,
     // modal windows return at once.
     pl::MessageBoxSeam::enable();
     pl::CommonDialogSeam::enable();
     pl::Forms::setModalLoops(false);
-    RegisterShellForms();
-    RegisterEditorForms();
     return RUN_ALL_TESTS();
 }
