@@ -1,38 +1,17 @@
 #include "apptest.h"
+#include "layer.h"
 
 #include "platform/apppath.h"
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
-#include "services/modPelmor.h"
-#include "shell/frmAppMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QWidget>
-
-void ResetSignInState()
-{
-    gboolLoggedIn = false;
-    for (QString* text : {&gstrUserName, &gstrMemberID, &gstrFirstName, &gstrCountry, &gstrPosition, &gstrCompany,
-                          &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
-        text->clear();
-    gvarLastName = QVariant();
-}
-
-frmAppMain& ShowMainWindow()
-{
-    frmAppMain& main = frmAppMain::instance();
-    // No splash: its timer would write into the status strip while a test waits.
-    main.Splashed(true);
-    main.Show();
-    Settle();
-    return main;
-}
 
 void Settle()
 {
@@ -57,7 +36,7 @@ void AppTest::SetUp()
     pl::MessageBoxSeam::clear();
     pl::CommonDialogSeam::enable();
     pl::CommonDialogSeam::clear();
-    ResetSignInState();
+    ResetLayer();
 }
 
 void AppTest::TearDown()
@@ -66,12 +45,7 @@ void AppTest::TearDown()
     Settle();
     pl::MessageBoxSeam::clear();
     pl::CommonDialogSeam::clear();
-    ResetSignInState();
-}
-
-QString AppTest::status()
-{
-    return frmAppMain::instance().lblStatus()->text();
+    ResetLayer();
 }
 
 QStringList AppTest::prompts()

@@ -30,7 +30,8 @@ private:
 
 class frmAppMain;
 
-// The main window shown as after its splash.
+// The main window shown as after its splash. It and status() are there for the tests of the whole
+// program only, ResetSignInState() from the services' tests up.
 frmAppMain& ShowMainWindow();
 
 // Every variable of the sign-in state back to its value at program start.

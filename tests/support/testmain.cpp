@@ -1,4 +1,5 @@
-#include "app/bootstrap.h"
+#include "layer.h"
+
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    Bootstrap(QStringLiteral("PelmorTests"));
+    PrepareLayer();
     // No test ever waits on a real modal loop: boxes and file dialogs are answered by their seams,
     // modal windows return at once.
     pl::MessageBoxSeam::enable();

@@ -1,0 +1,10 @@
+#include "layer.h"
+
+#include <QCoreApplication>
+
+void PrepareLayer()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
+}
+
+void ResetLayer() {}

@@ -1,0 +1,15 @@
+#include "layer.h"
+
+#include "apptest.h"
+
+#include <QCoreApplication>
+
+void PrepareLayer()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
+}
+
+void ResetLayer()
+{
+    ResetSignInState();
+}
