@@ -9,7 +9,9 @@ foreach(check ${CHECKS})
   string(REPLACE "." "\\." pattern "${header}")
   if(result EQUAL 0)
     message(SEND_ERROR "${target}: ${header} was reached against the layers' direction")
-  elseif(NOT output MATCHES "fatal error: ${pattern}: No such file or directory")
+  # GCC's words, then Clang's.
+  elseif(NOT output MATCHES "fatal error: ${pattern}: No such file or directory"
+         AND NOT output MATCHES "fatal error: '${pattern}' file not found")
     message(SEND_ERROR "${target} did not fail for want of ${header}:\n${output}")
   else()
     message(STATUS "${target}: ${header} not found, as it should be")
