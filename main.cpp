@@ -1,4 +1,4 @@
-#include "editors/editorform.h"
+#include "app/bootstrap.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
 
@@ -7,8 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
-    AddDocumentEditors();
+    Bootstrap();
 
     frmAppMain& main = frmAppMain::instance();
     QObject::connect(&main, &pl::Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

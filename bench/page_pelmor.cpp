@@ -2,7 +2,7 @@
 // the menu choice "Customer Feedback". Argument: the service's base address.
 #include "page_report.h"
 
-#include "editors/editorform.h"
+#include "app/bootstrap.h"
 #include "services/modPelmor.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
@@ -15,11 +15,10 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
     if (argc < 2)
         qFatal("usage: page_pelmor BASE");
+    Bootstrap();
     setServiceBaseForTesting(QString::fromLocal8Bit(argv[1]));
-    AddDocumentEditors();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();

@@ -2,7 +2,7 @@
 // start window, where the member can first act.
 #include "startup_report.h"
 
-#include "editors/editorform.h"
+#include "app/bootstrap.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmStartup.h"
@@ -12,8 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
-    AddDocumentEditors();
+    Bootstrap();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();

@@ -1,31 +1,17 @@
 #include "apptest.h"
+#include "layer.h"
 
 #include "platform/apppath.h"
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
-#include "services/modPelmor.h"
-#include "services/modWinInet.h"
-#include "shell/frmAppMain.h"
-#include "shell/pagebrowser.h"
-#include "shell/serviceaddress.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QWidget>
-
-void ResetSignInState()
-{
-    gboolLoggedIn = false;
-    for (QString* text : {&gstrUserName, &gstrMemberID, &gstrFirstName, &gstrCountry, &gstrPosition, &gstrCompany,
-                          &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
-        text->clear();
-    gvarLastName = QVariant();
-}
 
 void ResetTestSeams()
 {
@@ -35,24 +21,7 @@ void ResetTestSeams()
     pl::CommonDialogSeam::clear();
     pl::Forms::setModalLoops(false);
     pl::reg::setReadOnlyForTesting(false);
-    setServiceBaseForTesting({});
-    setFtpPortForTesting(0);
-    setFtpTimeoutsForTesting(0, 0);
-    setPageBrowserFactoryForTesting(nullptr);
-    // Pointing the page module back at its place drops the module loaded: only when a test moved it.
-    static const QString modulePath = PageBrowserModulePath();
-    if (PageBrowserModulePath() != modulePath)
-        setPageBrowserModulePathForTesting({});
-}
-
-frmAppMain& ShowMainWindow()
-{
-    frmAppMain& main = frmAppMain::instance();
-    // No splash: its timer would write into the status strip while a test waits.
-    main.Splashed(true);
-    main.Show();
-    Settle();
-    return main;
+    ResetLayerSeams();
 }
 
 void Settle()
@@ -74,7 +43,7 @@ void AppTest::SetUp()
     pl::setAppPath(m_dir.path());
     pl::reg::setStorePath(root.filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.ini")));
     ResetTestSeams();
-    ResetSignInState();
+    ResetLayer();
 }
 
 void AppTest::TearDown()
@@ -83,12 +52,7 @@ void AppTest::TearDown()
     ResetTestSeams();
     pl::Forms::reset();
     Settle();
-    ResetSignInState();
-}
-
-QString AppTest::status()
-{
-    return frmAppMain::instance().lblStatus()->text();
+    ResetLayer();
 }
 
 QStringList AppTest::prompts()

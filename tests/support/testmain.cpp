@@ -1,4 +1,4 @@
-#include "editors/editorform.h"
+#include "layer.h"
 #include "support/apptest.h"
 
 #include <QApplication>
@@ -24,10 +24,9 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PelmorTests"));
+    PrepareLayer();
     // Boxes and file dialogs are answered by their seams, modal windows return at once; only the
     // tests of the real dialogs turn that off, for themselves.
     ResetTestSeams();
-    AddDocumentEditors();
     return RUN_ALL_TESTS();
 }
