@@ -221,8 +221,8 @@ void EditorForm::New_Click()
     c.LogoSection->setEnabled(true);
     if (gboolLoggedIn)
         mFillContactInformation();
-    setCaption(m_kind.newCaption);
-    SetStatus(m_kind.newStatus);
+    setCaption(m_kind.newCaption());
+    SetStatus(m_kind.newStatus());
     c.Category->setFocus();
 }
 
@@ -231,8 +231,8 @@ void EditorForm::Open_Click()
     try {
         SetStatus(QStringLiteral("Opening file..."));
         Dialog.InitDir = FilesFolder();
-        Dialog.DialogTitle = m_kind.openTitle;
-        Dialog.Filter = m_kind.filter;
+        Dialog.DialogTitle = m_kind.openTitle();
+        Dialog.Filter = m_kind.filter();
         Dialog.FilterIndex = 1;
         Dialog.Flags = m_kind.openFlags;
         Dialog.CancelError = true;
@@ -408,7 +408,7 @@ void EditorForm::mOpenFile()
         }
         mOpenRest(resumeOnFileNotFound);
         const QString shortName = GetFileName(mstrFileToOpen, true);
-        setCaption(m_kind.captionPrefix + shortName);
+        setCaption(m_kind.captionPrefix() + shortName);
         SetStatus(shortName + QStringLiteral(" opened"));
     } catch (const pl::RuntimeError& error) {
         SetStatus(kErrorStatus);
@@ -433,8 +433,8 @@ void EditorForm::mSaveFile()
             SetStatus(QStringLiteral("Saving file..."));
             Dialog.FileName = FilesFolder() + c.Title->text() + m_kind.extension;
             Dialog.InitDir = FilesFolder();
-            Dialog.DialogTitle = m_kind.saveTitle;
-            Dialog.Filter = m_kind.filter;
+            Dialog.DialogTitle = m_kind.saveTitle();
+            Dialog.Filter = m_kind.filter();
             Dialog.FilterIndex = 1;
             Dialog.Flags = kSaveFlags;
             Dialog.CancelError = true;
@@ -469,7 +469,7 @@ void EditorForm::mSaveFile()
         mSaveRest();
         mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);
         const QString shortName = GetFileName(mstrFileToOpen, true);
-        setCaption(m_kind.captionPrefix + shortName);
+        setCaption(m_kind.captionPrefix() + shortName);
         SetStatus(shortName + QStringLiteral(" saved"));
     } catch (const pl::RuntimeError& error) {
         SetStatus(kErrorStatus);

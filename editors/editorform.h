@@ -38,20 +38,27 @@ struct ElementRow {
     const char* picture = nullptr;
 };
 
-// What tells one kind of document and its editor from the others.
+// What tells one kind of document and its editor from the others. The captions, the dialog titles,
+// the filter and the status of New follow from the kind's name, alike for every kind.
 struct EditorKind {
+    QString name;            // "Press Release"
     QString activateStatus;  // written at every activation
-    QString newCaption;      // caption after New
-    QString newStatus;       // status of New
-    QString captionPrefix;   // caption after an open or a save, before the short name
     QString extension;       // of the name the first save proposes
     QString templateName;    // in Templates
-    QString openTitle;
-    QString filter;          // of the open and the save dialog
     long openFlags = 0;
-    QString saveTitle;
     long pictureFlags = 0;
     QList<ElementRow> schema;  // the item's elements
+
+    QString captionPrefix() const { return name + QStringLiteral(" - "); }  // before the short name
+    QString newCaption() const { return captionPrefix() + QStringLiteral("New ") + name; }
+    QString newStatus() const { return QStringLiteral("Creating ") + name.toLower() + QStringLiteral("..."); }
+    QString openTitle() const { return QStringLiteral("Open ") + name; }
+    QString saveTitle() const { return QStringLiteral("Save ") + name; }
+    // Of the open and the save dialog.
+    QString filter() const
+    {
+        return name + QStringLiteral(" File (*") + extension + QStringLiteral(")|*") + extension;
+    }
 };
 
 // The skeleton of the document editors: the document in hand, its file in Files, the commands

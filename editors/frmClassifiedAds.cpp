@@ -14,16 +14,11 @@ EditorKind ClassifiedAdsKind()
     const long dialogFlags =
         pl::cdlOFNLongNames | pl::cdlOFNExplorer | pl::cdlOFNFileMustExist | pl::cdlOFNHideReadOnly;
     EditorKind kind;
+    kind.name = QStringLiteral("Classified Ads");
     kind.activateStatus = QStringLiteral("Classified Ads");
-    kind.newCaption = QStringLiteral("Classified Ads - New Classified Ads");
-    kind.newStatus = QStringLiteral("Creating classified ads...");
-    kind.captionPrefix = QStringLiteral("Classified Ads - ");
     kind.extension = QStringLiteral(".cad");
     kind.templateName = QStringLiteral("pelmorca.cad");
-    kind.openTitle = QStringLiteral("Open Classified Ads");
-    kind.filter = QStringLiteral("Classified Ads File (*.cad)|*.cad");
     kind.openFlags = dialogFlags;
-    kind.saveTitle = QStringLiteral("Save Classified Ads");
     kind.pictureFlags = dialogFlags;
     // The owner is written but never read; the open reads the pictures before the contact
     // block, the save writes them last.

@@ -7,40 +7,14 @@ namespace {
 
 EditorKind PressReleaseKind()
 {
-    EditorKind kind;
+    EditorKind kind = LinkedDocumentKind();
+    kind.name = QStringLiteral("Press Release");
     kind.activateStatus = QStringLiteral("Press release");
-    kind.newCaption = QStringLiteral("Press Release - New Press Release");
-    kind.newStatus = QStringLiteral("Creating press release...");
-    kind.captionPrefix = QStringLiteral("Press Release - ");
     kind.extension = QStringLiteral(".prd");
     kind.templateName = QStringLiteral("pelmorpr.prd");
-    kind.openTitle = QStringLiteral("Open Press Release");
-    kind.filter = QStringLiteral("Press Release File (*.prd)|*.prd");
-    kind.openFlags = pl::cdlOFNNoChangeDir | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist;
-    kind.saveTitle = QStringLiteral("Save Press Release");
-    kind.pictureFlags = pl::cdlOFNHideReadOnly | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer;
-    // The owner is read first; the save writes the title before the category.
-    const ElementText plain = ElementText::Plain;
-    const ElementText cdata = ElementText::CData;
-    kind.schema = {
-        // element       control            text   read write
-        {"memberid",     nullptr,           cdata, 1,   1},
-        {"category",     "Category",        plain, 2,   3},
-        {"title",        "Title",           cdata, 3,   2},
-        {"description",  "Summary",         cdata, 4,   4},
-        {"content",      "Content",         cdata, 5,   5},
-        {"mkeyword",     "MetaKeyword",     plain, 6,   6},
-        {"mdescription", "MetaDescription", plain, 7,   7},
-        {"contactname",  "AuthorName",      plain, 8,   8},
-        {"position",     "Position",        plain, 9,   9},
-        {"company",      "Company",         cdata, 10,  10},
-        {"aboutus",      "AboutUs",         cdata, 11,  11},
-        {"email",        "Email",           plain, 12,  12},
-        {"country",      "Country",         plain, 13,  13},
-        {"website",      "Website",         plain, 14,  14},
-        {"contactno",    "ContactNumber",   plain, 15,  15},
-        {"logo",         "LogoFileName",    plain, 16,  16, "Logo"},
-    };
+    // The summary follows the title, the about-us the company, in the open and in the save.
+    InsertElement(kind.schema, {"description", "Summary", ElementText::CData, 4, 4});
+    InsertElement(kind.schema, {"aboutus", "AboutUs", ElementText::CData, 11, 11});
     return kind;
 }
 
