@@ -1,10 +1,10 @@
 #include "commondialog.h"
 
+#include "dialogseam.h"
 #include "form.h"
 #include "runtimeerror.h"
 
 #include <QFileDialog>
-#include <QQueue>
 #include <QRegularExpression>
 #include <optional>
 
@@ -12,12 +12,7 @@ namespace pl {
 
 namespace {
 
-struct SeamState {
-    bool enabled = false;
-    QQueue<std::optional<QString>> answers;
-    QList<CommonDialogSeam::Shown> shown;
-    std::function<void(const CommonDialogSeam::Shown&)> onShow;
-};
+using SeamState = DialogSeam<CommonDialogSeam::Shown, std::optional<QString>>;
 
 SeamState& seam()
 {
@@ -99,12 +94,7 @@ void setOnShow(std::function<void(const Shown&)> callback) { seam().onShow = std
 const QList<Shown>& shown() { return seam().shown; }
 int pending() { return int(seam().answers.size()); }
 
-void clear()
-{
-    seam().answers.clear();
-    seam().shown.clear();
-    seam().onShow = nullptr;
-}
+void clear() { seam().clear(); }
 
 } // namespace CommonDialogSeam
 

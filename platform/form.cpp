@@ -62,6 +62,13 @@ const QIcon& frameIcon(QWidget* frame)
     return icon;
 }
 
+// A coordinate the program set is told back as it was set while the window stands where it
+// put it; else the window's place in pixels, in twips.
+double placed(bool positioned, double set, int pixels, int (*toPixels)(double), double (*toTwips)(int))
+{
+    return positioned && toPixels(set) == pixels ? set : toTwips(pixels);
+}
+
 } // namespace
 
 Form::Form(const QString& name, Kind kind)
@@ -266,20 +273,12 @@ void Form::setCaption(const QString& caption)
 
 double Form::Left() const
 {
-    if (!m_widget)
-        return 0;
-    if (m_positioned && pixelsX(m_left) == frame()->x())
-        return m_left;
-    return twipsX(frame()->x());
+    return m_widget ? placed(m_positioned, m_left, frame()->x(), pixelsX, twipsX) : 0;
 }
 
 double Form::Top() const
 {
-    if (!m_widget)
-        return 0;
-    if (m_positioned && pixelsY(m_top) == frame()->y())
-        return m_top;
-    return twipsY(frame()->y());
+    return m_widget ? placed(m_positioned, m_top, frame()->y(), pixelsY, twipsY) : 0;
 }
 
 double Form::Width() const

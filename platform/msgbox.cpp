@@ -1,10 +1,11 @@
 #include "msgbox.h"
 
+#include "dialogseam.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
-#include <QQueue>
 #include <QSpacerItem>
 #include <QStyle>
 
@@ -12,12 +13,7 @@ namespace pl {
 
 namespace {
 
-struct SeamState {
-    bool enabled = false;
-    QQueue<int> answers;
-    QList<MessageBoxSeam::Shown> shown;
-    std::function<void(const MessageBoxSeam::Shown&)> onShow;
-};
+using SeamState = DialogSeam<MessageBoxSeam::Shown, int>;
 
 SeamState& seam()
 {
@@ -110,12 +106,7 @@ void setNextAnswer(int answer) { seam().answers.enqueue(answer); }
 void setOnShow(std::function<void(const Shown&)> callback) { seam().onShow = std::move(callback); }
 const QList<Shown>& shown() { return seam().shown; }
 
-void clear()
-{
-    seam().shown.clear();
-    seam().answers.clear();
-    seam().onShow = nullptr;
-}
+void clear() { seam().clear(); }
 
 } // namespace MessageBoxSeam
 

@@ -50,32 +50,36 @@ QPixmap Banner()
     return pixmap;
 }
 
-WSSetup LoginSetup()
+// The sign-in and the sign-up: 20 seconds each, the progress text the status and a space, a
+// yield after the timer stops.
+WSSetup SignSetup(const QString& script, const QString& status, const QString& timeoutStatus, const QString& parser)
 {
     WSSetup s;
-    s.script = QStringLiteral("ws-login.php");
-    s.startStatus = QStringLiteral("Signing in, please wait...");
-    s.progressText = QStringLiteral("Signing in, please wait... ");
-    s.timeoutStatus = QStringLiteral("Unable to sign in due to internet connection time out.");
+    s.script = script;
+    s.startStatus = status;
+    s.progressText = status + QLatin1Char(' ');
+    s.timeoutStatus = timeoutStatus;
     s.limit = 20;
-    s.parserName = QStringLiteral("mGetLoginResponseData");
+    s.parserName = parser;
+    s.yieldAfterTimerOff = true;
+    return s;
+}
+
+WSSetup LoginSetup()
+{
+    WSSetup s = SignSetup(QStringLiteral("ws-login.php"), QStringLiteral("Signing in, please wait..."),
+                          QStringLiteral("Unable to sign in due to internet connection time out."),
+                          QStringLiteral("mGetLoginResponseData"));
     s.yieldAfterSend = true;
     s.yieldOnTick = true;
-    s.yieldAfterTimerOff = true;
     return s;
 }
 
 WSSetup RegisterSetup()
 {
-    WSSetup s;
-    s.script = QStringLiteral("ws-register.php");
-    s.startStatus = QStringLiteral("Signing up, please wait...");
-    s.progressText = QStringLiteral("Signing up, please wait... ");
-    s.timeoutStatus = QStringLiteral("Unable to sign up due to internet connection time out.");
-    s.limit = 20;
-    s.parserName = QStringLiteral("mGetRegisterResponseData");
-    s.yieldAfterTimerOff = true;
-    return s;
+    return SignSetup(QStringLiteral("ws-register.php"), QStringLiteral("Signing up, please wait..."),
+                     QStringLiteral("Unable to sign up due to internet connection time out."),
+                     QStringLiteral("mGetRegisterResponseData"));
 }
 
 } // namespace
