@@ -17,21 +17,15 @@ const CurlApi* load()
     static CurlApi api;
     if (!library.load())
         return nullptr;
-    const bool complete = resolve(library, "curl_global_init", api.global_init)
-                          && resolve(library, "curl_easy_init", api.easy_init)
-                          && resolve(library, "curl_easy_setopt", api.easy_setopt)
-                          && resolve(library, "curl_easy_pause", api.easy_pause)
-                          && resolve(library, "curl_easy_cleanup", api.easy_cleanup)
-                          && resolve(library, "curl_easy_getinfo", api.easy_getinfo)
-                          && resolve(library, "curl_multi_init", api.multi_init)
-                          && resolve(library, "curl_multi_setopt", api.multi_setopt)
-                          && resolve(library, "curl_multi_add_handle", api.multi_add_handle)
-                          && resolve(library, "curl_multi_remove_handle", api.multi_remove_handle)
-                          && resolve(library, "curl_multi_perform", api.multi_perform)
-                          && resolve(library, "curl_multi_socket_action", api.multi_socket_action)
-                          && resolve(library, "curl_multi_poll", api.multi_poll)
-                          && resolve(library, "curl_multi_info_read", api.multi_info_read)
-                          && resolve(library, "curl_multi_cleanup", api.multi_cleanup);
+    // Each entry point is found under "curl_" and its member's name.
+#define CURL_ENTRY(member) resolve(library, "curl_" #member, api.member)
+    const bool complete = CURL_ENTRY(global_init) && CURL_ENTRY(easy_init) && CURL_ENTRY(easy_setopt)
+                          && CURL_ENTRY(easy_pause) && CURL_ENTRY(easy_cleanup) && CURL_ENTRY(easy_getinfo)
+                          && CURL_ENTRY(multi_init) && CURL_ENTRY(multi_setopt) && CURL_ENTRY(multi_add_handle)
+                          && CURL_ENTRY(multi_remove_handle) && CURL_ENTRY(multi_perform)
+                          && CURL_ENTRY(multi_socket_action) && CURL_ENTRY(multi_poll) && CURL_ENTRY(multi_info_read)
+                          && CURL_ENTRY(multi_cleanup);
+#undef CURL_ENTRY
     if (!complete || api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return nullptr;
     return &api;

@@ -3,103 +3,99 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <functional>
 
 namespace {
 
-QPixmap canvas()
+// A 16 by 16 icon on a clear ground, drawn with smoothed edges.
+QIcon drawn(const std::function<void(QPainter&)>& draw)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
-    return pixmap;
+    QPainter g(&pixmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    draw(g);
+    g.end();
+    return QIcon(pixmap);
 }
 
 QIcon member()
 {
-    QPixmap p = canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0x2f, 0x6d, 0xb5));
-    g.drawEllipse(QRectF(5, 1, 6, 6));
-    g.drawRoundedRect(QRectF(2, 8, 12, 7), 3, 3);
-    return QIcon(p);
+    return drawn([&](QPainter& g) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(0x2f, 0x6d, 0xb5));
+        g.drawEllipse(QRectF(5, 1, 6, 6));
+        g.drawRoundedRect(QRectF(2, 8, 12, 7), 3, 3);
+    });
 }
 
 QIcon page(const QColor& colour, const QString& letter)
 {
-    QPixmap p = canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0x55, 0x55, 0x55));
-    g.setBrush(Qt::white);
-    g.drawRect(QRectF(2.5, 0.5, 11, 15));
-    g.setPen(Qt::NoPen);
-    g.setBrush(colour);
-    g.drawRect(QRectF(3, 1, 10, 5));
-    g.setPen(Qt::white);
-    QFont font = g.font();
-    font.setPixelSize(6);
-    font.setBold(true);
-    g.setFont(font);
-    g.drawText(QRectF(3, 1, 10, 5), Qt::AlignCenter, letter);
-    g.setPen(QColor(0x99, 0x99, 0x99));
-    for (int y = 8; y <= 13; y += 2)
-        g.drawLine(4, y, 12, y);
-    return QIcon(p);
+    return drawn([&](QPainter& g) {
+        g.setPen(QColor(0x55, 0x55, 0x55));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(2.5, 0.5, 11, 15));
+        g.setPen(Qt::NoPen);
+        g.setBrush(colour);
+        g.drawRect(QRectF(3, 1, 10, 5));
+        g.setPen(Qt::white);
+        QFont font = g.font();
+        font.setPixelSize(6);
+        font.setBold(true);
+        g.setFont(font);
+        g.drawText(QRectF(3, 1, 10, 5), Qt::AlignCenter, letter);
+        g.setPen(QColor(0x99, 0x99, 0x99));
+        for (int y = 8; y <= 13; y += 2)
+            g.drawLine(4, y, 12, y);
+    });
 }
 
 QIcon folder()
 {
-    QPixmap p = canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0xa0, 0x7a, 0x1c));
-    g.setBrush(QColor(0xf4, 0xc8, 0x4a));
-    QPainterPath path;
-    path.moveTo(1.5, 3.5);
-    path.lineTo(6.5, 3.5);
-    path.lineTo(8, 5);
-    path.lineTo(14.5, 5);
-    path.lineTo(14.5, 13.5);
-    path.lineTo(1.5, 13.5);
-    path.closeSubpath();
-    g.drawPath(path);
-    return QIcon(p);
+    return drawn([&](QPainter& g) {
+        g.setPen(QColor(0xa0, 0x7a, 0x1c));
+        g.setBrush(QColor(0xf4, 0xc8, 0x4a));
+        QPainterPath path;
+        path.moveTo(1.5, 3.5);
+        path.lineTo(6.5, 3.5);
+        path.lineTo(8, 5);
+        path.lineTo(14.5, 5);
+        path.lineTo(14.5, 13.5);
+        path.lineTo(1.5, 13.5);
+        path.closeSubpath();
+        g.drawPath(path);
+    });
 }
 
 QIcon newDocument()
 {
-    QPixmap p = canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0x55, 0x55, 0x55));
-    g.setBrush(Qt::white);
-    g.drawRect(QRectF(2.5, 0.5, 10, 14));
-    g.setPen(QPen(QColor(0x2e, 0x9a, 0x3c), 2));
-    g.drawLine(QPointF(11, 8), QPointF(11, 15));
-    g.drawLine(QPointF(7.5, 11.5), QPointF(14.5, 11.5));
-    return QIcon(p);
+    return drawn([&](QPainter& g) {
+        g.setPen(QColor(0x55, 0x55, 0x55));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(2.5, 0.5, 10, 14));
+        g.setPen(QPen(QColor(0x2e, 0x9a, 0x3c), 2));
+        g.drawLine(QPointF(11, 8), QPointF(11, 15));
+        g.drawLine(QPointF(7.5, 11.5), QPointF(14.5, 11.5));
+    });
 }
 
 QIcon door(bool out)
 {
-    QPixmap p = canvas();
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QColor(0x55, 0x55, 0x55));
-    g.setBrush(QColor(0xd9, 0xd9, 0xd9));
-    g.drawRect(QRectF(1.5, 1.5, 7, 13));
-    g.setPen(QPen(out ? QColor(0xc0, 0x39, 0x2b) : QColor(0x2e, 0x9a, 0x3c), 2));
-    if (out) {
-        g.drawLine(QPointF(6, 8), QPointF(14, 8));
-        g.drawLine(QPointF(11, 5), QPointF(14, 8));
-        g.drawLine(QPointF(11, 11), QPointF(14, 8));
-    } else {
-        g.drawLine(QPointF(15, 8), QPointF(7, 8));
-        g.drawLine(QPointF(10, 5), QPointF(7, 8));
-        g.drawLine(QPointF(10, 11), QPointF(7, 8));
-    }
-    return QIcon(p);
+    return drawn([&](QPainter& g) {
+        g.setPen(QColor(0x55, 0x55, 0x55));
+        g.setBrush(QColor(0xd9, 0xd9, 0xd9));
+        g.drawRect(QRectF(1.5, 1.5, 7, 13));
+        g.setPen(QPen(out ? QColor(0xc0, 0x39, 0x2b) : QColor(0x2e, 0x9a, 0x3c), 2));
+        if (out) {
+            g.drawLine(QPointF(6, 8), QPointF(14, 8));
+            g.drawLine(QPointF(11, 5), QPointF(14, 8));
+            g.drawLine(QPointF(11, 11), QPointF(14, 8));
+        } else {
+            g.drawLine(QPointF(15, 8), QPointF(7, 8));
+            g.drawLine(QPointF(10, 5), QPointF(7, 8));
+            g.drawLine(QPointF(10, 11), QPointF(7, 8));
+        }
+    });
 }
 
 } // namespace
