@@ -473,4 +473,12 @@ void Forms::reset()
     r.mdiArea = nullptr;
 }
 
+QTimer* TimerControl(QWidget* window, const QString& name, int interval)
+{
+    auto* timer = new QTimer(window);
+    timer->setObjectName(name);
+    timer->setInterval(interval);
+    return timer;
+}
+
 } // namespace pl

@@ -12,6 +12,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 class QWidget;
 
 namespace pl {
@@ -226,6 +227,10 @@ private:
 
     QWidget* (*m_build)(LayoutPtr&);
 };
+
+// A timer control of a window's controls, named as the window's code names it (tests find it by
+// that name); its interval in milliseconds. It is not started.
+QTimer* TimerControl(QWidget* window, const QString& name, int interval);
 
 // Holds a window across a yield (DoEvents), in which an event may unload the window or delete it.
 class YieldGuard {

@@ -53,9 +53,7 @@ void frmAccountInformation::ControlsCreated(QWidget* w)
     ui->Country->setCurrentIndex(-1);
     Dialog = pl::CommonDialog();
 
-    tmrUpdateTimeout = new QTimer(w);
-    tmrUpdateTimeout->setObjectName(QStringLiteral("tmrUpdateTimeout"));
-    tmrUpdateTimeout->setInterval(1000);
+    tmrUpdateTimeout = pl::TimerControl(w, QStringLiteral("tmrUpdateTimeout"), 1000);
     wbWSAccount = new WSExchange(*this, UpdateSetup(), tmrUpdateTimeout, &mintTimeoutCounter, w);
     wbWSAccount->setObjectName(QStringLiteral("wbWSAccount"));
     wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);

@@ -39,9 +39,7 @@ void frmChangePassword::ControlsCreated(QWidget* w)
 {
     // Owned by the main window, as a dialog of the program.
 
-    ChangePasswordTimeout = new QTimer(w);
-    ChangePasswordTimeout->setObjectName(QStringLiteral("ChangePasswordTimeout"));
-    ChangePasswordTimeout->setInterval(1000);
+    ChangePasswordTimeout = pl::TimerControl(w, QStringLiteral("ChangePasswordTimeout"), 1000);
     wbWSChangePassword = new WSExchange(*this, ChangePasswordSetup(), ChangePasswordTimeout, &mintTimeoutCounter, w);
     wbWSChangePassword->setObjectName(QStringLiteral("wbWSChangePassword"));
     wbWSChangePassword->setViews(nullptr, ui->wbWSChangePasswordPage);

@@ -49,9 +49,7 @@ void frmSplash::ControlsCreated(QWidget* w)
     ui->picSplash->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Status->installEventFilter(this);
 
-    Starter = new QTimer(w);
-    Starter->setObjectName(QStringLiteral("Starter"));
-    Starter->setInterval(500);
+    Starter = pl::TimerControl(w, QStringLiteral("Starter"), 500);
     connect(Starter, &QTimer::timeout, this, &frmSplash::Starter_Timer);
     Starter->start();
 }

@@ -98,12 +98,8 @@ void frmStartup::ControlsCreated(QWidget* w)
     ui->cboCountry->addItems(CountryList());
     ui->cboCountry->setCurrentIndex(-1);
 
-    tmrLoginTimeout = new QTimer(w);
-    tmrLoginTimeout->setObjectName(QStringLiteral("tmrLoginTimeout"));
-    tmrLoginTimeout->setInterval(1000);
-    tmrRegisterTimeout = new QTimer(w);
-    tmrRegisterTimeout->setObjectName(QStringLiteral("tmrRegisterTimeout"));
-    tmrRegisterTimeout->setInterval(1000);
+    tmrLoginTimeout = pl::TimerControl(w, QStringLiteral("tmrLoginTimeout"), 1000);
+    tmrRegisterTimeout = pl::TimerControl(w, QStringLiteral("tmrRegisterTimeout"), 1000);
 
     // Both exchanges count on the window's one counter.
     wbWSLogin = new WSExchange(*this, LoginSetup(), tmrLoginTimeout, &mintTimeoutCounter, w);
