@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,15 @@ void SetBackColor(QWidget* box, const QColor& colour)
     palette.setColor(QPalette::Base, colour);
     palette.setColor(QPalette::Button, colour);
     box->setPalette(palette);
+}
+
+// Enter (13) moves on to the next control; tells whether it did.
+bool EnterMovesTo(int KeyAscii, QWidget* next)
+{
+    if (KeyAscii != 13)
+        return false;
+    next->setFocus();
+    return true;
 }
 
 QPixmap Banner()
@@ -150,23 +160,22 @@ void frmStartup::ControlsDestroyed()
 
 bool frmStartup::keyPress(QObject* watched, int KeyAscii)
 {
-    if (watched == ui->txtEmail)
-        txtEmail_KeyPress(KeyAscii);
-    else if (watched == ui->txtPassword)
-        txtPassword_KeyPress(KeyAscii);
-    else if (watched == ui->txtFirstName)
-        txtFirstName_KeyPress(KeyAscii);
-    else if (watched == ui->txtLastName)
-        txtLastName_KeyPress(KeyAscii);
-    else if (watched == ui->cboCountry)
-        cboCountry_KeyPress(KeyAscii);
-    else if (watched == ui->txtUserEmail)
-        txtUserEmail_KeyPress(KeyAscii);
-    else if (watched == ui->txtUserPassword)
-        txtUserPassword_KeyPress(KeyAscii);
-    else
-        return false;
-    return true;
+    const std::pair<QObject*, void (frmStartup::*)(int)> handlers[] = {
+        {ui->txtEmail, &frmStartup::txtEmail_KeyPress},
+        {ui->txtPassword, &frmStartup::txtPassword_KeyPress},
+        {ui->txtFirstName, &frmStartup::txtFirstName_KeyPress},
+        {ui->txtLastName, &frmStartup::txtLastName_KeyPress},
+        {ui->cboCountry, &frmStartup::cboCountry_KeyPress},
+        {ui->txtUserEmail, &frmStartup::txtUserEmail_KeyPress},
+        {ui->txtUserPassword, &frmStartup::txtUserPassword_KeyPress},
+    };
+    for (const auto& [box, handler] : handlers) {
+        if (watched == box) {
+            (this->*handler)(KeyAscii);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool frmStartup::eventFilter(QObject* watched, QEvent* event)
@@ -315,7 +324,17 @@ void frmStartup::tmrRegisterTimeout_Timer()
 
 void frmStartup::mGetLoginResponseData()
 {
-    wbWSLogin->ParseReply([this](const QString& code, const WSReply& reply) {
+    // The box is touched only when the window is still there after the message.
+    const auto refused = [this](const QString& status, const QString& message, QLineEdit* box) {
+        SetStatus(status);
+        Inform(message);
+        if (!ui)
+            return;
+        box->setFocus();
+        SelectFirst100(box);
+        gboolLoggedIn = false;
+    };
+    wbWSLogin->ParseReply([this, &refused](const QString& code, const WSReply& reply) {
         if (code == QLatin1String("1")) {
             // The whole profile is read before anything of the sign-in state changes: a reply
             // that lacks part of it leaves the member as they were.
@@ -352,21 +371,11 @@ void frmStartup::mGetLoginResponseData()
             if (guard.yield().loaded())
                 Unload();
         } else if (code == QLatin1String("2")) {
-            SetStatus(QStringLiteral("Invalid email."));
-            Inform(QStringLiteral("The email address you entered is invalid, please check."));
-            if (!ui)
-                return;
-            ui->txtEmail->setFocus();
-            SelectFirst100(ui->txtEmail);
-            gboolLoggedIn = false;
+            refused(QStringLiteral("Invalid email."),
+                    QStringLiteral("The email address you entered is invalid, please check."), ui->txtEmail);
         } else if (code == QLatin1String("3")) {
-            SetStatus(QStringLiteral("Incorrect password."));
-            Inform(QStringLiteral("The password you entered is incorrect, please try again."));
-            if (!ui)
-                return;
-            ui->txtPassword->setFocus();
-            SelectFirst100(ui->txtPassword);
-            gboolLoggedIn = false;
+            refused(QStringLiteral("Incorrect password."),
+                    QStringLiteral("The password you entered is incorrect, please try again."), ui->txtPassword);
         }
     });
 }
@@ -442,50 +451,23 @@ void frmStartup::txtUserPassword_Change() { SetBackColor(ui->txtUserPassword, kF
 void frmStartup::cboCountry_Change() { SetBackColor(ui->cboCountry, kFieldNormal); }
 void frmStartup::cboCountry_Click() { SetBackColor(ui->cboCountry, kFieldNormal); }
 
-void frmStartup::txtEmail_KeyPress(int KeyAscii)
-{
-    if (KeyAscii == 13)
-        ui->txtPassword->setFocus();
-}
+void frmStartup::txtEmail_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtPassword); }
 
 void frmStartup::txtPassword_KeyPress(int KeyAscii)
 {
-    if (KeyAscii == 13) {
-        ui->cmdSignin->setFocus();
+    if (EnterMovesTo(KeyAscii, ui->cmdSignin))
         cmdSignin_Click();
-    }
 }
 
-void frmStartup::txtFirstName_KeyPress(int KeyAscii)
-{
-    if (KeyAscii == 13)
-        ui->txtLastName->setFocus();
-}
-
-void frmStartup::txtLastName_KeyPress(int KeyAscii)
-{
-    if (KeyAscii == 13)
-        ui->cboCountry->setFocus();
-}
-
-void frmStartup::cboCountry_KeyPress(int KeyAscii)
-{
-    if (KeyAscii == 13)
-        ui->txtUserEmail->setFocus();
-}
-
-void frmStartup::txtUserEmail_KeyPress(int KeyAscii)
-{
-    if (KeyAscii == 13)
-        ui->txtUserPassword->setFocus();
-}
+void frmStartup::txtFirstName_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtLastName); }
+void frmStartup::txtLastName_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->cboCountry); }
+void frmStartup::cboCountry_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtUserEmail); }
+void frmStartup::txtUserEmail_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtUserPassword); }
 
 void frmStartup::txtUserPassword_KeyPress(int KeyAscii)
 {
-    if (KeyAscii == 13) {
-        ui->cmdSignup->setFocus();
+    if (EnterMovesTo(KeyAscii, ui->cmdSignup))
         cmdSignup_Click();
-    }
 }
 
 void frmStartup::txtEmail_GotFocus()
