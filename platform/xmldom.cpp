@@ -1,6 +1,7 @@
 #include "xmldom.h"
 
 #include "runtimeerror.h"
+#include "xmlencoding.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -8,12 +9,13 @@
 #include <QSaveFile>
 #include <pugixml.hpp>
 
-#include <algorithm>
 
 namespace pl {
 
 struct DOMState {
     pugi::xml_document doc;
+    // How the loaded file laid out its characters; a save lays them out alike.
+    XmlForm form = XmlForm::Ascii;
     bool bom = false;
 };
 
@@ -51,7 +53,8 @@ void collectText(pugi::xml_node node, QByteArray& out)
 bool wellFormedTopLevel(const QByteArray& data)
 {
     pugi::xml_document fragment;
-    if (fragment.load_buffer(data.constData(), size_t(data.size()), kParseFlags | pugi::parse_fragment).status
+    if (fragment.load_buffer(data.constData(), size_t(data.size()), kParseFlags | pugi::parse_fragment,
+                             pugi::encoding_utf8).status
         != pugi::status_ok)
         return false;
     int elements = 0;
@@ -66,15 +69,16 @@ bool wellFormedTopLevel(const QByteArray& data)
     return elements == 1;
 }
 
-pugi::xml_encoding saveEncoding(const pugi::xml_document& doc)
+// The XML declaration stands only at the very start; pugixml takes one anywhere at the top.
+bool declarationFirst(const pugi::xml_document& doc, const QByteArray& data)
 {
-    const pugi::xml_node first = doc.first_child();
-    if (first.type() != pugi::node_declaration)
-        return pugi::encoding_utf8;
-    const QByteArray encoding = QByteArray(first.attribute("encoding").value()).toLower();
-    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "latin-1")
-        return pugi::encoding_latin1;
-    return pugi::encoding_utf8;
+    bool present = false;
+    readXmlDeclaration(data, &present);
+    for (pugi::xml_node child : doc.children()) {
+        if (child.type() == pugi::node_declaration && !(present && child == doc.first_child()))
+            return false;
+    }
+    return true;
 }
 
 struct ByteWriter : pugi::xml_writer {
@@ -82,14 +86,15 @@ struct ByteWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
 };
 
-QByteArray serialise(const DOMState& state, pugi::xml_encoding encoding)
+// The document in UTF-8, with the byte order mark of a UTF-8 file that had one if asked.
+QByteArray serialise(const DOMState& state, bool withBom)
 {
     ByteWriter writer;
-    if (state.bom && encoding == pugi::encoding_utf8)
+    if (withBom && state.bom && state.form == XmlForm::Ascii)
         writer.bytes.append("\xEF\xBB\xBF");
     // Text between the top-level nodes is not kept by the parser: one line each.
     for (pugi::xml_node child : state.doc.children()) {
-        child.print(writer, "", pugi::format_raw, encoding);
+        child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
         writer.bytes.append('\n');
     }
     return writer.bytes;
@@ -201,27 +206,44 @@ DOMDocument::DOMDocument()
 
 bool DOMDocument::load(const QString& path)
 {
+    m_state->doc.reset();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_state->doc.reset();
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    }
-    return loadBytes(file.readAll());
+    // A malformed declaration or an encoding not known here: the file is not a document.
+    XmlText text;
+    if (!decodeXml(file.readAll(), text))
+        return false;
+    return loadText(text);
 }
 
 bool DOMDocument::loadXML(const QString& xml)
 {
-    return loadBytes(xml.toUtf8());
+    m_state->doc.reset();
+    // The text is decoded already: whatever encoding its declaration names is left for a save.
+    XmlText text;
+    text.utf8 = xml.toUtf8();
+    if (text.utf8.startsWith("\xEF\xBB\xBF")) {
+        text.utf8.remove(0, 3);
+        text.bom = true;
+    }
+    if (!readXmlDeclaration(text.utf8))
+        return false;
+    return loadText(text);
 }
 
-bool DOMDocument::loadBytes(const QByteArray& data)
+bool DOMDocument::loadText(const XmlText& text)
 {
     DOMState& state = *m_state;
     state.doc.reset();
-    state.bom = data.startsWith("\xEF\xBB\xBF");
+    state.form = text.form;
+    state.bom = text.bom;
+    const QByteArray& data = text.utf8;
     // Only a clean parse counts: on an error pugixml leaves the part it read in the tree.
-    const pugi::xml_parse_result result = state.doc.load_buffer(data.constData(), size_t(data.size()), kParseFlags);
-    if (result.status != pugi::status_ok || !state.doc.document_element() || !wellFormedTopLevel(data)) {
+    const pugi::xml_parse_result result =
+        state.doc.load_buffer(data.constData(), size_t(data.size()), kParseFlags, pugi::encoding_utf8);
+    if (result.status != pugi::status_ok || !state.doc.document_element() || !wellFormedTopLevel(data)
+        || !declarationFirst(state.doc, data)) {
         state.doc.reset();
         return false;
     }
@@ -255,7 +277,7 @@ DOMNode DOMDocument::createCDATASection(const QString& data) const
 
 QByteArray DOMDocument::xml() const
 {
-    return serialise(*m_state, pugi::encoding_utf8);
+    return serialise(*m_state, true);
 }
 
 void DOMDocument::save(const QString& path) const
@@ -263,17 +285,19 @@ void DOMDocument::save(const QString& path) const
     // A document without root would replace a stored document by nothing.
     if (!m_state->doc.document_element())
         raise(errObjectNotSet);
-    pugi::xml_encoding encoding = saveEncoding(m_state->doc);
-    if (encoding == pugi::encoding_latin1) {
-        // Latin-1 has no room for other letters (they would be written as "?"): such a document
-        // is written in UTF-8 and its declaration says so.
-        const QString text = QString::fromUtf8(serialise(*m_state, pugi::encoding_utf8));
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() > 0xFF; })) {
-            m_state->doc.first_child().attribute("encoding").set_value("UTF-8");
-            encoding = pugi::encoding_utf8;
-        }
+    DOMState& state = *m_state;
+    pugi::xml_node declaration = state.doc.first_child();
+    if (declaration.type() != pugi::node_declaration)
+        declaration = pugi::xml_node();
+    QByteArray bytes;
+    if (!encodeXml(serialise(state, false), declaration.attribute("encoding").value(), state.form, state.bom, bytes)) {
+        // The encoding has no room for a character it was given (it would be lost), or is not
+        // known here: the document is written in UTF-8 and its declaration says so.
+        declaration.attribute("encoding").set_value("UTF-8");
+        state.form = XmlForm::Ascii;
+        state.bom = false;
+        bytes = serialise(state, false);
     }
-    const QByteArray bytes = serialise(*m_state, encoding);
 
     // A read-only file stays as it is, whoever runs the program.
     const QFileInfo info(path);
