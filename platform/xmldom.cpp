@@ -39,13 +39,34 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// Iterative: a document may nest deeper than the stack.
 void collectText(pugi::xml_node node, QByteArray& out)
 {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out.append(child.value());
-        else if (child.type() == pugi::node_element)
-            collectText(child, out);
+    struct Collector : pugi::xml_tree_walker {
+        QByteArray* out = nullptr;
+        bool for_each(pugi::xml_node& child) override
+        {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                out->append(child.value());
+            return true;
+        }
+    } collector;
+    collector.out = &out;
+    node.traverse(collector);
+}
+
+// Removes the whole content of the node leaf by leaf: pugixml frees a subtree recursively.
+void removeContent(pugi::xml_node node)
+{
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (pugi::xml_node child = current.first_child()) {
+            current = child;
+            continue;
+        }
+        pugi::xml_node parent = current.parent();
+        parent.remove_child(current);
+        current = parent == node ? node.first_child() : parent;
     }
 }
 
@@ -161,8 +182,7 @@ void DOMNode::setText(const QString& text)
         node.set_value(text.toUtf8().constData());
         return;
     }
-    while (pugi::xml_node child = node.first_child())
-        node.remove_child(child);
+    removeContent(node);
     if (!text.isEmpty())
         node.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
 }
