@@ -11,7 +11,7 @@ namespace {
 
 // Each input runs on a thread with a small stack: recursion that grows with the input then
 // overflows within the lengths fuzzed, not only at the sizes of a real file.
-constexpr size_t kStackSize = 256 * 1024;
+constexpr size_t kStackSize = 128 * 1024;
 
 void* Run(void* input)
 {
