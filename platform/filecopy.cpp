@@ -1,10 +1,10 @@
 #include "filecopy.h"
 
+#include "fileaccess.h"
 #include "runtimeerror.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pl {
 
@@ -14,12 +14,16 @@ void FileCopy(const QString& source, const QString& target)
     if (!sourcePath.isEmpty() && sourcePath == QFileInfo(target).canonicalFilePath())
         return;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        raise(in.exists() ? errPermissionDenied : errFileNotFound);
+    switch (openRegularFile(in)) {
+    case OpenResult::Opened: break;
+    case OpenResult::Missing: raise(errFileNotFound);
+    case OpenResult::NotRegular:
+    case OpenResult::Refused: raise(errPermissionDenied);
+    }
     const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        raise(errPathFileAccess);
+    if (in.error() != QFileDevice::NoError)
+        raise(errPermissionDenied);
+    saveFile(target, bytes);
 }
 
 } // namespace pl

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHash>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -87,7 +88,7 @@ void Form::attachFrame()
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
         m_sub->installEventFilter(this);
         if (m_positioned)
-            m_sub->move(pixelsX(m_left), pixelsY(m_top));
+            m_sub->move(insideWorkArea(QPoint(pixelsX(m_left), pixelsY(m_top))));
     } else if (m_kind == Kind::Dialog && m_widget->parentWidget() != Forms::mainWindow()) {
         // Owned by the main window: it stays above it and goes with it.
         m_widget->setParent(Forms::mainWindow(), m_widget->windowFlags() | Qt::Dialog);
@@ -283,7 +284,31 @@ void Form::Move(double left, double top)
     m_left = left;
     m_top = top;
     m_positioned = true;
-    frame()->move(pixelsX(left), pixelsY(top));
+    frame()->move(insideWorkArea(QPoint(pixelsX(left), pixelsY(top))));
+}
+
+void Form::fitToContents()
+{
+    if (!m_widget)
+        return;
+    if (QLayout* layout = m_widget->layout())
+        layout->activate();
+    frame()->adjustSize();
+    frame()->move(insideWorkArea(frame()->pos()));
+}
+
+QPoint Form::insideWorkArea(QPoint pos) const
+{
+    // A child window that would stand partly outside the main window's work area is moved just far
+    // enough to be inside it; one larger than the area keeps its top left corner in view.
+    QMdiArea* area = registry().mdiArea;
+    if (m_kind != Kind::MdiChild || !m_sub || !area || !area->isVisible())
+        return pos;
+    const QSize room = area->viewport()->size();
+    const QSize size = m_sub->size();
+    pos.setX(qMax(0, qMin(pos.x(), room.width() - size.width())));
+    pos.setY(qMax(0, qMin(pos.y(), room.height() - size.height())));
+    return pos;
 }
 
 void Form::setLeft(double left)

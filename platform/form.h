@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -55,6 +56,9 @@ public:
     void Move(double left, double top);
     void setLeft(double left);
     void setTop(double top);
+    // Takes the size of its layout again after controls were shown or hidden, staying inside the
+    // main window's work area.
+    void fitToContents();
 
 signals:
     void unloaded();
@@ -79,6 +83,7 @@ private:
     friend class Forms;
     void activate();
     void attachFrame();
+    QPoint insideWorkArea(QPoint pos) const;
 
     QString m_name;
     Kind m_kind;

@@ -1,9 +1,12 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace pl {
 
@@ -25,6 +28,19 @@ SeamState& seam()
 int defaultAnswer(int buttons)
 {
     return buttons == vbYesNo ? vbYes : vbOK;
+}
+
+// A window manager draws the title beside the window's icon and buttons, often in bold: a box only
+// as wide as its text would show its title cut short.
+void MakeRoomForTitle(QMessageBox& box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int buttons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + buttons;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 int showDialog(const QString& prompt, int style, const QString& title)
@@ -54,6 +70,7 @@ int showDialog(const QString& prompt, int style, const QString& title)
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
+    MakeRoomForTitle(*box);
     const int clicked = box->exec();
     const int answer = box ? clicked : -1;
     delete box;

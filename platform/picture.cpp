@@ -1,8 +1,9 @@
 #include "picture.h"
 
+#include "fileaccess.h"
 #include "runtimeerror.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 
@@ -10,16 +11,19 @@ namespace pl {
 
 QPixmap LoadPicture(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        raise(errFileNotFound);
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        if (reader.error() == QImageReader::DeviceError && !info.isReadable())
-            raise(errPermissionDenied);
-        raise(errInvalidPicture);
+    // Only a regular file is read: a named pipe would keep the reader waiting.
+    QFile file(path);
+    switch (openRegularFile(file)) {
+    case OpenResult::Opened: break;
+    case OpenResult::Missing:
+    case OpenResult::NotRegular: raise(errFileNotFound);
+    case OpenResult::Refused: raise(errPermissionDenied);
     }
+    // The reader still takes the file's name for a hint of its format.
+    QImageReader reader(&file);
+    const QImage image = reader.read();
+    if (image.isNull())
+        raise(errInvalidPicture);
     return QPixmap::fromImage(image);
 }
 

@@ -7,8 +7,8 @@ class QLabel;
 
 namespace pl {
 
-// Loads a picture file (JPEG, GIF, BMP, PNG). A missing file raises error 53, a file that is
-// no picture the invalid-picture error.
+// Loads a picture file (JPEG, GIF, BMP, PNG). A missing file, or anything but a regular file,
+// raises error 53, an unreadable one 70, a file that is no picture the invalid-picture error.
 QPixmap LoadPicture(const QString& path);
 
 // An image box: shows a picture scaled into the box, or nothing.

@@ -18,6 +18,7 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_DISK_FULL = 112;
 constexpr LONG ERROR_MORE_DATA = 234;
 
 constexpr DWORD REG_SZ = 1;
@@ -34,6 +35,8 @@ LONG RegCreateKeyExA(HKEY hKey, const QByteArray& subKey, DWORD reserved, DWORD 
 LONG RegOpenKeyExA(HKEY hKey, const QByteArray& subKey, DWORD options, DWORD samDesired, HKEY* result);
 // With data null, tells the type and the size only. A buffer too small gives ERROR_MORE_DATA.
 LONG RegQueryValueExA(HKEY hKey, const QByteArray& valueName, DWORD* type, void* data, DWORD* cbData);
+// A write that fails (ERROR_DISK_FULL when the disk is full, else ERROR_ACCESS_DENIED) leaves the
+// store as it was. RegCreateKeyExA writes the same way when it creates a key.
 LONG RegSetValueExA(HKEY hKey, const QByteArray& valueName, DWORD reserved, DWORD type, const void* data,
                     DWORD cbData);
 LONG RegCloseKey(HKEY hKey);

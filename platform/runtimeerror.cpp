@@ -14,6 +14,7 @@ QString defaultDescription(int number)
     switch (number) {
     case errOverflow: return QStringLiteral("Overflow");
     case errFileNotFound: return QStringLiteral("File not found");
+    case errDiskFull: return QStringLiteral("Disk full");
     case errPermissionDenied: return QStringLiteral("Permission denied");
     case errPathFileAccess: return QStringLiteral("Path/File access error");
     case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");

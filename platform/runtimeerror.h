@@ -9,6 +9,7 @@ namespace pl {
 enum ErrorNumber : int {
     errOverflow = 6,
     errFileNotFound = 53,
+    errDiskFull = 61,
     errPermissionDenied = 70,
     errPathFileAccess = 75,
     errObjectNotSet = 91,

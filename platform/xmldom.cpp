@@ -1,14 +1,13 @@
 #include "xmldom.h"
 
+#include "fileaccess.h"
 #include "runtimeerror.h"
 #include "xmlencoding.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <pugixml.hpp>
-
 
 namespace pl {
 
@@ -119,11 +118,6 @@ QByteArray serialise(const DOMState& state, bool withBom)
         writer.bytes.append('\n');
     }
     return writer.bytes;
-}
-
-QString accessError(const QSaveFile& file)
-{
-    return defaultDescription(errPathFileAccess) + QStringLiteral(" (") + file.errorString() + QStringLiteral(")");
 }
 
 } // namespace
@@ -324,17 +318,7 @@ void DOMDocument::save(const QString& path) const
     if (info.exists() && info.isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner))
         raise(errPermissionDenied);
 
-    // Written beside the old file and moved over it in one step.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        raise(errPathFileAccess, accessError(file));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = accessError(file);
-        file.cancelWriting();
-        raise(errPathFileAccess, reason);
-    }
-    if (!file.commit())
-        raise(errPathFileAccess, accessError(file));
+    saveFile(path, bytes);
 }
 
 } // namespace pl

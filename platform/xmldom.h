@@ -56,9 +56,9 @@ public:
     DOMNode createCDATASection(const QString& data) const;
 
     // Writes the whole document into the file in one step: either the new file is in place or
-    // the old one is left whole. Raises a run-time error on failure. The file is written in
-    // the encoding the declaration names and laid out as the loaded one was; where a character
-    // cannot be written in it, in UTF-8, and the declaration then says so.
+    // the old one is left whole. Raises a run-time error on failure (61 when the disk is full).
+    // The file is written in the encoding the declaration names and laid out as the loaded one
+    // was; where a character cannot be written in it, in UTF-8, and the declaration then says so.
     void save(const QString& path) const;
     // The document as it would be saved, in UTF-8.
     QByteArray xml() const;

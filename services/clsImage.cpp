@@ -1,9 +1,9 @@
 #include "clsImage.h"
 
+#include "platform/fileaccess.h"
 #include "platform/runtimeerror.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <vector>
 
 namespace {
@@ -37,10 +37,13 @@ void clsImage::ReadImageInfo(const QString& sFileName)
     std::vector<quint8> b(kBufferSize, 0);
     {
         QFile file(sFileName);
-        if (!QFileInfo::exists(sFileName))
-            pl::raise(pl::errFileNotFound);
-        if (!file.open(QIODevice::ReadOnly))
-            pl::raise(pl::errPathFileAccess);
+        switch (pl::openRegularFile(file)) {
+        case pl::OpenResult::Opened: break;
+        case pl::OpenResult::Missing: pl::raise(pl::errFileNotFound);
+        // A named pipe or a device is no picture file, and reading one may never end.
+        case pl::OpenResult::NotRegular:
+        case pl::OpenResult::Refused: pl::raise(pl::errPathFileAccess);
+        }
         qint64 total = 0;
         while (total < kBufferSize) {
             const qint64 got = file.read(reinterpret_cast<char*>(b.data()) + total, kBufferSize - total);

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMetaObject>
+#include <QScreen>
 
 namespace {
 
@@ -98,6 +99,11 @@ QWidget* frmAppMain::CreateControls()
     auto* window = new QMainWindow;
     ui = new Ui::frmAppMain;
     ui->setupUi(window);
+    // The window opens maximized, however it is shown. Without a window manager nobody acts on
+    // that state, so the window also covers its screen's work area by itself.
+    if (QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->setWindowState(Qt::WindowMaximized);
     pl::Forms::setMdiArea(ui->mdiArea);
     if (ilImages.isEmpty())
         ilImages = LoadTreeImages();

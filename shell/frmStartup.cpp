@@ -518,13 +518,13 @@ void frmStartup::txtPassword_GotFocus()
 void frmStartup::frmSignIn_DblClick()
 {
     ui->frmLogin->setHidden(!ui->frmLogin->isHidden());
-    frame()->adjustSize();
+    fitToContents();
 }
 
 void frmStartup::frmSignUp_DblClick()
 {
     ui->frmRegister->setHidden(!ui->frmRegister->isHidden());
-    frame()->adjustSize();
+    fitToContents();
 }
 
 void frmStartup::boldPressRelease(int index)

@@ -2,6 +2,7 @@
 
 #include "frmAppMain.h"
 #include "serviceaddress.h"
+#include "services/httpget.h"
 #include "services/modPelmor.h"
 
 #include "platform/doevents.h"
@@ -11,12 +12,9 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <QUrl>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -110,7 +108,6 @@ WSExchange::WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* co
     , m_setup(std::move(setup))
     , m_timer(timer)
     , m_counter(counter)
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -161,11 +158,7 @@ void WSExchange::dropRequest()
 {
     if (!m_reply)
         return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    delete std::exchange(m_reply, nullptr);  // closes its connection
 }
 
 void WSExchange::Navigate2(const QString& url)
@@ -173,9 +166,9 @@ void WSExchange::Navigate2(const QString& url)
     // One browser loads one page at a time: the page it was loading is abandoned.
     dropRequest();
     m_location = url;
-    QNetworkRequest request{QUrl(url)};
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &WSExchange::finished);
+    m_reply = new HttpGet(this);
+    connect(m_reply, &HttpGet::finished, this, &WSExchange::finished);
+    m_reply->start(url.toUtf8());
 }
 
 void WSExchange::ResetNavigation()
@@ -186,20 +179,18 @@ void WSExchange::ResetNavigation()
 
 void WSExchange::finished()
 {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
+    HttpGet* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
     reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return; // no answer at all: refused, reset, no server
-    m_document = QString::fromUtf8(reply->readAll());
+    const int code = reply->status();
+    if (code == 0)
+        return; // no answer at all: refused, reset, closed unanswered, a certificate refused, no server
+    m_document = reply->text();
     if (m_pageBox)
         m_pageBox->setPlainText(m_document);
-    const int code = status.toInt();
     // An HTTP error, or a page whose connection broke before its end, is no reply.
-    if (code < 200 || code > 299 || reply->error() != QNetworkReply::NoError || IsWholePage(m_document))
+    if (code < 200 || code > 299 || !reply->complete() || IsWholePage(m_document))
         return;
     emit NavigateComplete2();
 }

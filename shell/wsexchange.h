@@ -8,8 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class HttpGet;
 class QPlainTextEdit;
 class QTimer;
 
@@ -122,8 +121,7 @@ private:
     WSSetup m_setup;
     QPointer<QTimer> m_timer;
     qint16* m_counter;
-    QNetworkAccessManager* m_network;
-    QNetworkReply* m_reply = nullptr;
+    HttpGet* m_reply = nullptr;
     QString m_location;
     QString m_document;
     bool m_timeoutShowing = false;

@@ -358,6 +358,40 @@ TEST_F(AccountWindow, TimesOutWithTheEleventhTickAndALateOneIsStillShown)
     ASSERT_TRUE(QTest::qWaitFor([] { return status() == QLatin1String("Updating account information... (0)"); }, 2500));
 }
 
+// The window turns its timer off when a navigation completes; a page that is no reply completes
+// none, so the time-out reports it.
+TEST_F(AccountWindow, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
+{
+    struct Case {
+        const char* name;
+        TestHttpServer::Answer answer;
+    };
+    const Case cases[] = {
+        {"whole page", TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
+        {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pl::MessageBoxSeam::clear();
+        server.enqueue(c.answer);
+        account()->Update_Click();
+        settleExchange();
+        EXPECT_TRUE(timer()->isActive());
+        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
+        QString statusAtBox;
+        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+        for (int i = 0; i <= 10 && prompts().isEmpty(); ++i)
+            account()->tmrUpdateTimeout_Timer();
+        pl::MessageBoxSeam::setOnShow({});
+        EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
+        EXPECT_EQ(prompts(), QStringList{kTimedOut});
+        EXPECT_EQ(status(), QStringLiteral("Unable to update account information due to internet connection time out."));
+        EXPECT_FALSE(timer()->isActive());
+    }
+    EXPECT_EQ(server.requestLines().size(), 2);
+}
+
 TEST_F(AccountWindow, ClosingWhileWaitingDropsTheReplyAndTheTicks)
 {
     open();
@@ -498,12 +532,16 @@ protected:
         setServiceBaseForTesting({});
         AppTest::TearDown();
     }
-    void signIn(const QByteArray& aboutUs)
+    static QByteArray profile(const QByteArray& firstName, const QByteArray& aboutUs)
     {
-        server.enqueue(TestHttpServer::reply(
-            "<resultset>1</resultset><memid>M42</memid><fname>Ann</fname><lname>Lee</lname><country>Chad</country>"
-            "<position>Editor</position><company>Acme</company><aboutus>"
-            + aboutUs + "</aboutus><logo></logo><website></website><contactno></contactno>"));
+        return "<resultset>1</resultset><memid>M42</memid><fname>" + firstName + "</fname><lname>Lee</lname>"
+               "<country>Chad</country><position>Editor</position><company>Acme</company><aboutus>"
+               + aboutUs + "</aboutus><logo></logo><website></website><contactno></contactno>";
+    }
+    void signIn(const QByteArray& aboutUs) { signIn(TestHttpServer::reply(profile("Ann", aboutUs))); }
+    void signIn(const TestHttpServer::Answer& answer)
+    {
+        server.enqueue(answer);
         frmStartup& startup = frmStartup::instance();
         startup.widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->setText(QStringLiteral("ann@x.org"));
         startup.widget()->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("pw"));
@@ -545,4 +583,43 @@ TEST_F(AccountSetup, TheSetupHeadingStaysUntilTheWindowIsClosed)
     EXPECT_EQ(account().Heading()->text(), QStringLiteral("Account Information"));
     EXPECT_DOUBLE_EQ(account().Left(), 500);
     EXPECT_DOUBLE_EQ(account().Top(), 500);
+}
+
+// A name as the service may write it: the sign-in state keeps it whole, and the next update sends
+// it back whole.
+TEST_F(AccountSetup, ANameArrivesWholeInEachCharsetAndTheUpdateSendsItBack)
+{
+    struct Case {
+        const char* name;
+        QByteArray firstName;
+        QByteArray contentType;
+        QByteArray before;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1 by the header", "Ren\xe9", "text/html; charset=ISO-8859-1", ""},
+        {"windows-1252 without a charset", "Ren\xe9", "text/html", ""},
+        {"UTF-8 by the header", "Ren\xc3\xa9", "text/html; charset=utf-8", ""},
+        {"UTF-8 without a charset", "Ren\xc3\xa9", "text/html", ""},
+        {"<meta charset>", "Ren\xe9", "text/html", "<meta charset=\"iso-8859-1\" />"},
+    };
+    frmAppMain& main = frmAppMain::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (gboolLoggedIn)
+            main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+        pl::MessageBoxSeam::clear();
+        TestHttpServer::Answer answer = TestHttpServer::reply(c.before + profile(c.firstName, ""));
+        answer.contentType = c.contentType;
+        signIn(answer);
+        EXPECT_EQ(gstrFirstName, QStringLiteral("Ren\u00e9"));
+        ASSERT_TRUE(account().Visible());
+        EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(), QStringLiteral("Ren\u00e9"));
+
+        server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
+        account().Update_Click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !prompts().isEmpty(); }, 5000));
+        EXPECT_EQ(prompts(), QStringList{QStringLiteral("Account has been updated successfully.")});
+        EXPECT_TRUE(server.requestLines().last().startsWith(QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=Ren%C3%A9&lname=Lee&")))
+            << server.requestLines().last().toStdString();
+    }
 }

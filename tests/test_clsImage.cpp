@@ -4,8 +4,14 @@
 #include "services/clsImage.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,4 +221,26 @@ TEST_F(ImageHeader, ADepthAbove255RaisesOverflowAndKeepsWhatWasSet)
     EXPECT_EQ(image.Depth(), 255);
     image.ReadImageInfo(write(jpeg(0xC0, 1, 1, 31)));
     EXPECT_EQ(image.Depth(), 248);
+}
+
+// Run in a child process with a time limit: a reader that waits on the pipe fails this test only.
+TEST_F(ImageHeader, ANamedPipeIsRefusedAsAFileThatCannotBeRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString pipe = appPath() + QStringLiteral("/pictures/photo.jpg");
+    EXPECT_EXIT(
+        {
+            QDir().mkpath(QFileInfo(pipe).absolutePath());
+            if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+                std::_Exit(1);
+            ::alarm(20);
+            clsImage image;
+            try {
+                image.ReadImageInfo(pipe);
+            } catch (const pl::RuntimeError& e) {
+                std::_Exit(e.number());
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(pl::errPathFileAccess), "");
 }

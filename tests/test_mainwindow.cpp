@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -274,4 +276,50 @@ TEST_F(MainWindow, ExitUnloadsEveryOneOfSeveralChildren)
         EXPECT_FALSE(child->IsLoaded()) << child->Name().toStdString();
     }
     EXPECT_TRUE(pl::Forms::loaded().isEmpty());
+}
+
+TEST_F(MainWindow, OpensMaximizedOverTheScreensWorkArea)
+{
+    frmAppMain& main = showMain();
+    EXPECT_TRUE(main.widget()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(main.widget()->frameGeometry(), main.widget()->screen()->availableGeometry());
+}
+
+TEST_F(MainWindow, ChildWindowIsMovedJustFarEnoughToStandInsideTheWorkArea)
+{
+    showMain();
+    ProbeForm& child = Probe(QStringLiteral("frmProbeChild"));
+    child.Show();
+    Settle();
+    const QSize room = pl::Forms::mdiArea()->viewport()->size();
+    const QSize size = child.frame()->size();
+    const int right = room.width() - size.width();
+    const int bottom = room.height() - size.height();
+    ASSERT_GT(right, 100);
+    ASSERT_GT(bottom, 100);
+    struct Case {
+        const char* name;
+        QPoint asked;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"fits", {40, 30}, {40, 30}},
+        {"fits in the corner", {right, bottom}, {right, bottom}},
+        {"past the right edge", {right + 25, 30}, {right, 30}},
+        {"past the bottom edge", {40, bottom + 7}, {40, bottom}},
+        {"past both", {right + 1, bottom + 300}, {right, bottom}},
+        {"above and left of the area", {-20, -5}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        child.Move(pl::twipsX(c.asked.x()), pl::twipsY(c.asked.y()));
+        EXPECT_EQ(child.frame()->pos(), c.placed) << c.name;
+    }
+    child.Move(600, 450);
+    EXPECT_DOUBLE_EQ(child.Left(), 600) << "a position that fits stands as computed";
+    EXPECT_DOUBLE_EQ(child.Top(), 450);
+
+    // Larger than the area: its top left corner stays in view and the area scrolls to the rest.
+    child.frame()->resize(room + QSize(50, 50));
+    child.Move(75, 75);
+    EXPECT_EQ(child.frame()->pos(), QPoint(0, 0));
 }

@@ -6,8 +6,13 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,4 +90,27 @@ TEST_F(Picture, FileCopyReplacesTheTargetAndLeavesAFileCopiedOntoItself)
               pl::errFileNotFound);
     EXPECT_EQ(readFile(target), readFile(source));
     EXPECT_NE(errorOf([&] { pl::FileCopy(source, appPath() + QStringLiteral("/NoFolder/p.png")); }), 0);
+}
+
+// Each in a child process with a time limit: a reader that waits on the pipe fails this test only.
+TEST_F(Picture, ANamedPipeIsNeitherShownNorCopied)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString target = writeFile(QStringLiteral("Files/p.png"), "older");
+    const auto pipe = [this] {
+        const QString path = appPath() + QStringLiteral("/camera/p.png");
+        QDir().mkpath(appPath() + QStringLiteral("/camera"));
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            std::_Exit(1);
+        ::alarm(20);
+        return path;
+    };
+    EXPECT_EXIT(std::_Exit(errorOf([&] { pl::LoadPicture(pipe()); })), ::testing::ExitedWithCode(pl::errFileNotFound),
+                "");
+    EXPECT_EXIT(
+        {
+            const int error = errorOf([&] { pl::FileCopy(pipe(), target); });
+            std::_Exit(readFile(target) == "older" ? error : 2);
+        },
+        ::testing::ExitedWithCode(pl::errPermissionDenied), "");
 }

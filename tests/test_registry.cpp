@@ -192,3 +192,49 @@ TEST_F(Settings, AnUnreadableStoreIsKeptAsideNotOverwritten)
     EXPECT_EQ(readFile(QFileInfo(store).dir().filePath(aside.first())), garbage);
     EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray::fromHex("4e006f006e006500"));
 }
+
+TEST_F(Settings, AwkwardTextsAndNamesComeBackAsWritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray key;
+        QByteArray value;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"list separators and quotes", "Software\\A", "Sep", "a, b; c = \"d\" 'e'"},
+        {"blanks at both ends", "Software\\A", "Blanks", "  padded  "},
+        {"marks QSettings reads as types", "Software\\A", "At", "@Variant(x) @@ @Invalid()"},
+        {"escapes and control characters", "Software\\A", "Ctl", "back\\slash\ttab\rcr\nlf\x01\x7f"},
+        {"accented letters", "Software\\A", "Latin", "caf\xe9 \xfc\xdf \xff"},
+        {"empty", "Software\\A", "Empty", ""},
+        {"odd key and value names", "Software\\K\xe9y [x]=;%20", "N\xe4me, #1 =x", "v"},
+        {"a key called General", "General", "Setting", "g"},
+    };
+    for (const Case& c : cases) {
+        writeRaw(QString::fromLatin1(c.key), QString::fromLatin1(c.value), REG_SZ, c.text + '\0');
+        // Read from the file, not from what the writer kept.
+        pl::reg::setStorePath(pl::reg::storePath());
+        const Stored back = readRaw(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(back.status, ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(back.bytes, c.text + '\0') << c.name;
+    }
+}
+
+TEST_F(Settings, EachReadSeesTheLatestWriteAndChangesMadeFromOutside)
+{
+    // Values of one length, written and read back quickly: each read gives the last one.
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray text = QByteArray::number(1000 + i);
+        writeRaw(kSetup, QStringLiteral("Counter"), REG_SZ, text + '\0');
+        ASSERT_EQ(readRaw(kSetup, QStringLiteral("Counter")).bytes, text + '\0') << i;
+    }
+
+    // Another copy of the program writes the store: the next read sees it.
+    const QString store = pl::reg::storePath();
+    QByteArray text = readFile(store);
+    ASSERT_TRUE(text.contains("REG_SZ, 1009"));
+    text.replace("REG_SZ, 1009", "REG_SZ, 2000");
+    writeFile(QDir(appPath()).relativeFilePath(store), text);
+    EXPECT_EQ(readRaw(kSetup, QStringLiteral("Counter")).bytes, QByteArray("2000", 5));
+}

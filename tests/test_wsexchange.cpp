@@ -5,12 +5,24 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
+#include "services/httpget.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
 #include "support/httpserver.h"
 
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -82,6 +94,62 @@ WSSetup ProbeSetup()
 }
 
 const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+// PHP's own web server on a free loopback port, running the tests' service script: it writes
+// each request's decoded query as a line of JSON into its log and answers with a result code.
+class PhpService {
+public:
+    ~PhpService()
+    {
+        m_php.kill();
+        m_php.waitForFinished();
+    }
+
+    bool start()
+    {
+        const QString output = m_dir.filePath(QStringLiteral("server.txt"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELMOR_TEST_LOG"), logPath());
+        m_php.setProcessEnvironment(env);
+        m_php.setWorkingDirectory(m_dir.path());
+        m_php.setProcessChannelMode(QProcess::MergedChannels);
+        m_php.setStandardOutputFile(output);
+        m_php.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
+                                            QStringLiteral(PELMOR_SOURCE_DIR "/tests/support/logservice.php")});
+        if (!m_php.waitForStarted())
+            return false;
+        // The server names the port it took once it listens.
+        static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
+        return QTest::qWaitFor([&] {
+            QFile file(output);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(file.readAll()));
+            m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
+            return m_port != 0 || m_php.state() == QProcess::NotRunning;
+        }, 10000) && m_port != 0;
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString logPath() const { return m_dir.filePath(QStringLiteral("requests.log")); }
+    // Each request's decoded query, in the order they came.
+    QList<QJsonObject> requests() const
+    {
+        QList<QJsonObject> result;
+        QFile log(logPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return result;
+        for (const QByteArray& line : log.readAll().split('\n'))
+            if (!line.isEmpty())
+                result << QJsonDocument::fromJson(line).object();
+        return result;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_php;
+    int m_port = 0;
+};
 
 class Exchange : public AppTest {
 protected:
@@ -193,6 +261,39 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
     }
 }
 
+TEST(PageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QByteArray contentType;
+        QString text;
+    };
+    const QString rene = QStringLiteral("Ren\u00e9");
+    const Case cases[] = {
+        {"ISO-8859-1 by the header", "Ren\xe9", "text/html; charset=ISO-8859-1", rene},
+        {"a quoted charset", "Ren\xe9", "text/html;charset=\"iso-8859-1\"", rene},
+        {"Latin-1 is read as windows-1252", "\x80 \x93Ren\xe9\x94", "text/html; charset=latin1",
+         QStringLiteral("\u20ac \u201cRen\u00e9\u201d")},
+        {"UTF-8 by the header", "Ren\xc3\xa9", "text/html; charset=utf-8", rene},
+        {"UTF-8 without a charset", "Ren\xc3\xa9", "text/html", rene},
+        {"UTF-8 without a Content-Type", "Ren\xc3\xa9", "", rene},
+        {"windows-1252 without a charset", "\x80 Ren\xe9", "text/html", QStringLiteral("\u20ac Ren\u00e9")},
+        {"UTF-8 cut in a character", "Ren\xc3", "text/html", QStringLiteral("Ren\u00c3")},
+        {"<meta charset>", "<meta charset=\"iso-8859-1\" />Ren\xe9", "text/html",
+         QStringLiteral("<meta charset=\"iso-8859-1\" />") + rene},
+        {"<meta http-equiv>", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">Ren\xe9",
+         "text/html", QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">") + rene},
+        {"the header before the <meta>", "<meta charset=\"utf-8\">Ren\xe9", "text/html; charset=iso-8859-1",
+         QStringLiteral("<meta charset=\"utf-8\">") + rene},
+        {"an unknown charset is passed over", "Ren\xc3\xa9", "text/html; charset=x-unknown", rene},
+        {"the byte order mark before all", "\xef\xbb\xbfRen\xc3\xa9", "text/html; charset=iso-8859-1", rene},
+        {"UTF-16 by its byte order mark", QByteArray("\xff\xfeR\0e\0n\0\xe9\0", 10), "text/html", rene},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageText(c.body, c.contentType), c.text) << c.name;
+}
+
 TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
 {
     ExchangeForm& form = make();
@@ -258,7 +359,6 @@ TEST_F(Exchange, WhatIsNotAReplyIsDroppedAndTheTimerGoesOn)
 TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
 {
     ExchangeForm& form = make();
-    // Qt's HTTP client sends an unanswered GET once more on a fresh connection: close that too.
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("1")}});
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -283,6 +383,90 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
     EXPECT_EQ(status(), QStringLiteral("Probing..."));
     EXPECT_TRUE(form.pageBox->toPlainText().isEmpty()) << "no page was loaded";
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+}
+
+// The service may have acted on a request whose connection then closed: it is never sent again,
+// and the time-out reports it.
+TEST_F(Exchange, ARequestClosedUnansweredGoesOutOnceAndTheTimeOutFollows)
+{
+    ExchangeForm& form = make();
+    form.tmrProbe->setInterval(3600 * 1000);  // the test ticks
+    server.setDefaultAnswer(TestHttpServer::held());
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("once")}});
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server.dropHeld());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 5000)) << "the request was sent again";
+    Settle();
+    EXPECT_EQ(server.targets(), QStringList{QStringLiteral("/ws-probe.php?k=once")});
+    EXPECT_TRUE(form.tmrProbe->isActive());
+    for (int i = 1; i <= 19; ++i)
+        form.wbProbe->Tick();
+    EXPECT_TRUE(boxes().isEmpty());
+    form.wbProbe->Tick();
+    EXPECT_EQ(boxes(), QStringList{kTimedOut});
+    EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
+    EXPECT_TRUE(form.codes.isEmpty());
+    EXPECT_EQ(server.requestLines().size(), 1);
+}
+
+// A service whose certificate no authority of the system vouches for gets nothing: the request
+// stays unsent and the time-out reports it.
+TEST_F(Exchange, AnUntrustedCertificateIsRefusedBeforeTheRequestAndTheTimeOutFollows)
+{
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    const QString certificatePath = dir.filePath(QStringLiteral("certificate.pem"));
+    // Made out for 127.0.0.1: only its issuer is wrong.
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                   keyPath, QStringLiteral("-out"), certificatePath});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    QFile keyFile(keyPath);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate::fromPath(certificatePath).value(0));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ASSERT_FALSE(tls.localCertificate().isNull());
+    ASSERT_FALSE(tls.privateKey().isNull());
+
+    QSslServer service;
+    service.setSslConfiguration(tls);
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    int handshakes = 0;
+    QList<QSsl::AlertType> alerts;
+    QByteArray received;
+    QObject::connect(&service, &QSslServer::startedEncryptionHandshake, [&] { ++handshakes; });
+    QObject::connect(&service, &QSslServer::alertReceived,
+                     [&](QSslSocket*, QSsl::AlertLevel, QSsl::AlertType type, const QString&) { alerts << type; });
+    QObject::connect(&service, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* socket = service.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, [&received, socket] { received += socket->readAll(); });
+    });
+    setServiceBaseForTesting(QStringLiteral("https://127.0.0.1:%1/").arg(service.serverPort()));
+
+    ExchangeForm& form = make();
+    form.tmrProbe->setInterval(3600 * 1000);  // the test ticks
+    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("secret")}});
+    const bool ended = QTest::qWaitFor([&] { return !form.wbProbe->Busy() || !received.isEmpty(); }, 10000);
+    ASSERT_TRUE(received.isEmpty()) << received.toStdString();
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(form.wbProbe->Busy());
+    Settle();
+    EXPECT_EQ(handshakes, 1) << "the connection reached the server";
+    EXPECT_EQ(alerts, QList<QSsl::AlertType>{QSsl::AlertType::UnknownCa}) << "the client refused the certificate";
+    EXPECT_TRUE(form.codes.isEmpty());
+    EXPECT_TRUE(form.pageBox->toPlainText().isEmpty());
+    EXPECT_TRUE(form.tmrProbe->isActive());
+    for (int i = 1; i <= 20; ++i)
+        form.wbProbe->Tick();
+    EXPECT_EQ(boxes(), QStringList{kTimedOut});
 }
 
 TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
@@ -460,4 +644,37 @@ TEST_F(Exchange, OptionalStepsOfTheAccountWindows)
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
     EXPECT_EQ(statusInHandler, QStringLiteral("Parsing server response..."));
+}
+
+TEST_F(Exchange, EachOfAThousandRequestsInARowReachesTheServiceOnce)
+{
+    PhpService php;
+    ASSERT_TRUE(php.start()) << "php -S did not start";
+    setServiceBaseForTesting(php.baseUrl());
+    ExchangeForm& form = make();
+    QEventLoop loop;
+    form.onResult = [&loop](const QString&, const WSReply&) { loop.quit(); };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    constexpr int kCount = 1000;
+    for (int i = 0; i < kCount; ++i) {
+        form.wbProbe->Send({{QStringLiteral("value"), QStringLiteral("Ren\u00e9 & %1").arg(i)}});
+        guard.start(10000);
+        loop.exec();
+        ASSERT_EQ(form.codes.size(), i + 1) << "no answer to request " << i;
+    }
+
+    QHash<QString, int> times;
+    for (const QJsonObject& query : php.requests())
+        ++times[query.value(QStringLiteral("value")).toString()];
+    int twice = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const int n = times.value(QStringLiteral("Ren\u00e9 & %1").arg(i));
+        EXPECT_GE(n, 1) << "request " << i << " never arrived";
+        twice += n > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(twice, 0) << twice << " of " << kCount << " requests reached the service more than once";
+    EXPECT_EQ(times.size(), kCount);
 }

@@ -30,7 +30,6 @@ frmAppMain& ShowMainWindow()
     // No splash: its timer would write into the status strip while a test waits.
     main.Splashed(true);
     main.Show();
-    main.widget()->resize(1000, 700);
     Settle();
     return main;
 }

@@ -30,7 +30,7 @@ private:
 
 class frmAppMain;
 
-// The main window shown as after its splash, at a working size.
+// The main window shown as after its splash.
 frmAppMain& ShowMainWindow();
 
 // Every variable of the sign-in state back to its value at program start.

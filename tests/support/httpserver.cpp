@@ -136,7 +136,8 @@ void TestHttpServer::readRequest(QTcpSocket* socket)
 void TestHttpServer::send(QTcpSocket* socket, const Answer& answer)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
-    out += "Content-Type: " + answer.contentType + "\r\n";
+    if (!answer.contentType.isEmpty())
+        out += "Content-Type: " + answer.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(answer.body.size() + answer.missing) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += answer.body;

@@ -23,6 +23,7 @@ public:
         QByteArray body;
         // Keep the request waiting until answerHeld() or dropHeld().
         bool hold = false;
+        // Empty: no Content-Type header.
         QByteArray contentType = "text/html; charset=utf-8";
         // Bytes the header announces beyond the body: the connection closes before they come.
         int missing = 0;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+// One GET of a URL on a connection of its own, moved on by the event loop of the thread that
+// made it. The request goes out once: nothing sends it again, whatever becomes of the
+// connection, for the service acts on a GET. libcurl is loaded with the first request.
+class HttpGet : public QObject {
+    Q_OBJECT
+
+public:
+    explicit HttpGet(QObject* parent = nullptr);
+    // A request still on its way is abandoned and its connection closed.
+    ~HttpGet() override;
+
+    // Sends the request; finished() follows once, never before the event loop runs again.
+    void start(const QByteArray& url);
+
+    // What came back, once finished. The status of the answer; 0 when none came (no connection,
+    // a certificate refused, a connection closed before the answer).
+    int status() const { return m_status; }
+    // The answer came whole.
+    bool complete() const { return m_complete; }
+    const QByteArray& contentType() const { return m_contentType; }
+    const QByteArray& body() const { return m_body; }
+    // The body as text, decoded as a browser decodes a page (PageText).
+    QString text() const;
+
+signals:
+    void finished();
+
+private:
+    struct Transfer;
+    void end(int status, bool complete, const QByteArray& contentType);
+
+    std::unique_ptr<Transfer> m_transfer;
+    int m_status = 0;
+    bool m_complete = false;
+    QByteArray m_contentType;
+    QByteArray m_body;
+};
+
+// The text of a page as browsers read it: by the byte order mark, else the charset of its
+// Content-Type, else a charset that a <meta> of the page names, else as UTF-8 when the bytes are
+// valid UTF-8, else as windows-1252. ISO-8859-1 and US-ASCII are read as windows-1252.
+QString PageText(const QByteArray& body, const QByteArray& contentType);
