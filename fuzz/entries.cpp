@@ -117,6 +117,8 @@ QString RunDocumentInput(const QByteArray& bytes)
     const QString changed = differences(written, readAsEditors(back));
     if (!changed.isEmpty())
         return QStringLiteral("after a save and a load, ") + changed;
+    if (back.xml() != doc.xml())
+        return QStringLiteral("the document changed in a save and a load");
     // A second save writes the same bytes: nothing drifts from one save to the next.
     const QString again = folder() + QStringLiteral("/again.xml");
     try {

@@ -1,6 +1,7 @@
 #include "xmlencoding.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -259,6 +260,11 @@ bool decodeXml(const QByteArray& bytes, XmlText& out)
     if (!converter)
         return false;
     if (canonicalName(converter) == "UTF-8") {
+        // Bytes that are not UTF-8 would read as U+FFFD, and every field written back so.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(body);
+        if (decoder.hasError())
+            return false;
         out.utf8 = body;
         return true;
     }

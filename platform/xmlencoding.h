@@ -20,7 +20,8 @@ bool readXmlDeclaration(const QByteArray& text, bool* present = nullptr, QByteAr
 
 // Turns the bytes of a file into UTF-8 by their byte order mark and the encoding their
 // declaration names. False for a malformed declaration, an encoding that is unknown or that
-// contradicts the byte order mark, and bytes that are not text in that encoding.
+// contradicts the byte order mark, and bytes that are not text in that encoding (UTF-8 where
+// none is named).
 bool decodeXml(const QByteArray& bytes, XmlText& out);
 
 // The UTF-8 text of a document in the encoding its declaration names (declared, "" for none),

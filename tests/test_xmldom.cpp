@@ -295,6 +295,8 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
         {"empty declaration", "<?xml?><r/>"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>"},
         {"byte not in the encoding", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><r>caf\xE9</r>"},
+        {"Latin-1 bytes in a file that names no encoding", "<r>caf\xE9</r>"},
+        {"Latin-1 bytes in a file that names UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>caf\xE9</r>"},
         {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
         {"declaration after blanks", "  <?xml version=\"1.0\"?><r/>"},
         {"upper-case declaration", "<?XML version=\"1.0\"?><r/>"},
