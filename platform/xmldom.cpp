@@ -256,8 +256,10 @@ bool DOMDocument::loadText(const XmlText& text)
     // Only a clean parse counts: on an error pugixml leaves the part it read in the tree.
     const pugi::xml_parse_result result =
         state.doc.load_buffer(data.constData(), size_t(data.size()), kParseFlags, pugi::encoding_utf8);
+    // A character reference to no character (a lone surrogate, beyond U+10FFFF) is kept by the
+    // parser as bytes that are not UTF-8, which no save could write and load again.
     if (result.status != pugi::status_ok || !state.doc.document_element() || !wellFormedTopLevel(data)
-        || !declarationFirst(state.doc, data)) {
+        || !declarationFirst(state.doc, data) || !isUtf8(serialise(state, false))) {
         state.doc.reset();
         return false;
     }

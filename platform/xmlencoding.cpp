@@ -5,7 +5,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <memory>
 
 namespace pl {
@@ -151,6 +151,13 @@ bool validEncodingName(const QByteArray& value)
 
 } // namespace
 
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 bool readXmlDeclaration(const QByteArray& text, bool* present, QByteArray* encoding)
 {
     if (present)
@@ -253,20 +260,15 @@ bool decodeXml(const QByteArray& bytes, XmlText& out)
     }
 
     QByteArray declared;
-    bool present = false;
-    if (!readXmlDeclaration(body, &present, &declared))
+    if (!readXmlDeclaration(body, nullptr, &declared))
         return false;
     const Converter converter = openConverter(declared.isEmpty() ? QByteArray("UTF-8") : declared);
     if (!converter)
         return false;
     if (canonicalName(converter) == "UTF-8") {
         // Bytes that are not UTF-8 would read as U+FFFD, and every field written back so.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(body);
-        if (decoder.hasError())
-            return false;
         out.utf8 = body;
-        return true;
+        return isUtf8(body);
     }
     // A UTF-8 byte order mark before another encoding's name contradicts it.
     if (out.bom)

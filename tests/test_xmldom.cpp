@@ -297,6 +297,8 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
         {"byte not in the encoding", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><r>caf\xE9</r>"},
         {"Latin-1 bytes in a file that names no encoding", "<r>caf\xE9</r>"},
         {"Latin-1 bytes in a file that names UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>caf\xE9</r>"},
+        {"reference to a lone surrogate", "<r a=\"&#xD800;\"/>"},
+        {"reference beyond Unicode", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>&#x110000;</r>"},
         {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
         {"declaration after blanks", "  <?xml version=\"1.0\"?><r/>"},
         {"upper-case declaration", "<?XML version=\"1.0\"?><r/>"},
