@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace pl {
 
 struct DOMState {
@@ -69,16 +73,52 @@ void removeContent(pugi::xml_node node)
     }
 }
 
-// pugixml accepts several root elements and text beside the root; neither is well-formed XML.
-bool wellFormedTopLevel(const QByteArray& data)
+// Whether every character reference in the raw text names a character XML allows: pugixml
+// takes "&#0;" for the end of the text (what follows it is lost) and writes a lone surrogate or
+// a number beyond U+10FFFF as bytes that are not UTF-8.
+bool legalReferences(const char* text)
 {
-    pugi::xml_document fragment;
-    if (fragment.load_buffer(data.constData(), size_t(data.size()), kParseFlags | pugi::parse_fragment,
-                             pugi::encoding_utf8).status
+    for (const char* p = std::strstr(text, "&#"); p; p = std::strstr(p + 2, "&#")) {
+        const bool hex = p[2] == 'x';
+        const char* digit = p + (hex ? 3 : 2);
+        unsigned long code = 0;
+        int digits = 0;
+        for (;; ++digit, ++digits) {
+            const char c = *digit;
+            int value = -1;
+            if (c >= '0' && c <= '9')
+                value = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                value = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                value = c - 'A' + 10;
+            if (value < 0)
+                break;
+            code = std::min(code * (hex ? 16 : 10) + unsigned(value), 0x110000ul);
+        }
+        if (digits == 0 || *digit != ';')
+            continue; // no reference: the parser leaves it as text
+        const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+                             || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// pugixml accepts several root elements, text beside the root and references to characters
+// XML does not have; none is well-formed XML.
+bool wellFormed(const QByteArray& data)
+{
+    // Parsed again with references left as they are written.
+    pugi::xml_document raw;
+    if (raw.load_buffer(data.constData(), size_t(data.size()), (kParseFlags | pugi::parse_fragment) & ~pugi::parse_escapes,
+                        pugi::encoding_utf8)
+            .status
         != pugi::status_ok)
         return false;
     int elements = 0;
-    for (pugi::xml_node child : fragment.children()) {
+    for (pugi::xml_node child : raw.children()) {
         if (child.type() == pugi::node_element)
             ++elements;
         else if (child.type() == pugi::node_cdata)
@@ -86,7 +126,21 @@ bool wellFormedTopLevel(const QByteArray& data)
         else if (child.type() == pugi::node_pcdata && !QByteArray(child.value()).trimmed().isEmpty())
             return false;
     }
-    return elements == 1;
+    if (elements != 1)
+        return false;
+    struct References : pugi::xml_tree_walker {
+        bool legal = true;
+        bool for_each(pugi::xml_node& node) override
+        {
+            if (node.type() == pugi::node_pcdata)
+                legal = legalReferences(node.value());
+            for (pugi::xml_attribute attribute : node.attributes())
+                legal = legal && legalReferences(attribute.value());
+            return legal;
+        }
+    } references;
+    raw.traverse(references);
+    return references.legal;
 }
 
 // The XML declaration stands only at the very start; pugixml takes one anywhere at the top.
@@ -106,18 +160,64 @@ struct ByteWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
 };
 
-// The document in UTF-8, with the byte order mark of a UTF-8 file that had one if asked.
-QByteArray serialise(const DOMState& state, bool withBom)
+QByteArray print(const DOMState& state)
 {
     ByteWriter writer;
-    if (withBom && state.bom && state.form == XmlForm::Ascii)
-        writer.bytes.append("\xEF\xBB\xBF");
     // Text between the top-level nodes is not kept by the parser: one line each.
     for (pugi::xml_node child : state.doc.children()) {
         child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
         writer.bytes.append('\n');
     }
     return writer.bytes;
+}
+
+// Texts and CDATA sections holding a carriage return, which pugixml writes as it is: every
+// reader, pugixml too, takes it for a line end.
+std::vector<pugi::xml_node> textsWithReturns(pugi::xml_document& doc)
+{
+    struct Finder : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node> texts;
+        bool for_each(pugi::xml_node& node) override
+        {
+            if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                && std::strchr(node.value(), '\r'))
+                texts.push_back(node);
+            return true;
+        }
+    } finder;
+    doc.traverse(finder);
+    return finder.texts;
+}
+
+// The document in UTF-8, with the byte order mark of a UTF-8 file that had one if asked.
+QByteArray serialise(DOMState& state, bool withBom)
+{
+    QByteArray bytes = print(state);
+    const std::vector<pugi::xml_node> texts = textsWithReturns(state.doc);
+    if (!texts.empty()) {
+        // Carriage returns go out as references (a CDATA section is cut around each), through a
+        // control character that the document does not hold: pugixml writes it as a reference
+        // in a text and as it is in a CDATA section.
+        const auto reference = [](char c) { return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';'; };
+        char marker = 0;
+        for (char c = 1; c < 32 && !marker; ++c) {
+            if (c != '\t' && c != '\n' && c != '\r' && !bytes.contains(c) && !bytes.contains(reference(c)))
+                marker = c;
+        }
+        if (marker) {
+            std::vector<QByteArray> values;
+            for (pugi::xml_node text : texts) {
+                values.emplace_back(text.value());
+                text.set_value(QByteArray(values.back()).replace('\r', marker).constData());
+            }
+            bytes = print(state).replace(reference(marker), "&#13;").replace(marker, "]]>&#13;<![CDATA[");
+            for (size_t i = 0; i < texts.size(); ++i)
+                pugi::xml_node(texts[i]).set_value(values[i].constData());
+        }
+    }
+    if (withBom && state.bom && state.form == XmlForm::Ascii)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 } // namespace
@@ -256,10 +356,8 @@ bool DOMDocument::loadText(const XmlText& text)
     // Only a clean parse counts: on an error pugixml leaves the part it read in the tree.
     const pugi::xml_parse_result result =
         state.doc.load_buffer(data.constData(), size_t(data.size()), kParseFlags, pugi::encoding_utf8);
-    // A character reference to no character (a lone surrogate, beyond U+10FFFF) is kept by the
-    // parser as bytes that are not UTF-8, which no save could write and load again.
-    if (result.status != pugi::status_ok || !state.doc.document_element() || !wellFormedTopLevel(data)
-        || !declarationFirst(state.doc, data) || !isUtf8(serialise(state, false))) {
+    if (result.status != pugi::status_ok || !state.doc.document_element() || !wellFormed(data)
+        || !declarationFirst(state.doc, data)) {
         state.doc.reset();
         return false;
     }

@@ -149,14 +149,14 @@ bool validEncodingName(const QByteArray& value)
               });
 }
 
-} // namespace
-
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
     return !decoder.hasError();
 }
+
+} // namespace
 
 bool readXmlDeclaration(const QByteArray& text, bool* present, QByteArray* encoding)
 {

@@ -14,8 +14,6 @@ struct XmlText {
     bool bom = false;
 };
 
-bool isUtf8(const QByteArray& bytes);
-
 // The XML declaration at the start of the text, if any: false when it is not well-formed.
 // encoding receives the name it declares ("" when it names none).
 bool readXmlDeclaration(const QByteArray& text, bool* present = nullptr, QByteArray* encoding = nullptr);

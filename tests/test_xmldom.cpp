@@ -100,6 +100,7 @@ TEST_F(XmlDom, ValuesSurviveASaveAndALoad)
         QStringLiteral("end ]]> of section"),
         QStringLiteral("]]>]]>"),
         QStringLiteral("line one\nline two\n\n"),
+        QStringLiteral("carriage\r\nreturns\r\r"),
         QStringLiteral("  blanks kept  "),
         QStringLiteral("Grüße, ☃ and 日本語"),
         QStringLiteral("\"quotes\" and 'apostrophes'"),
@@ -121,6 +122,18 @@ TEST_F(XmlDom, ValuesSurviveASaveAndALoad)
             ASSERT_TRUE(back.load(path)) << value.toStdString();
             EXPECT_EQ(back.selectSingleNode(QStringLiteral("//e")).text(), value) << "cdata " << cdata;
         }
+    }
+}
+
+TEST_F(XmlDom, ACarriageReturnGivenAsAReferenceStaysOneThroughSaves)
+{
+    const QString path = writeFile(QStringLiteral("Files/cr.xml"), "<r><a>x&#13;&#10;y&#xD;</a><b c=\"&#13;\"/></r>\n");
+    for (int round = 0; round < 3; ++round) {
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.load(path));
+        EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), QStringLiteral("x\r\ny\r"));
+        doc.save(path);
+        EXPECT_EQ(readFile(path), QByteArray("<r><a>x&#13;\ny&#13;</a><b c=\"&#13;\"/></r>\n"));
     }
 }
 
@@ -299,6 +312,8 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
         {"Latin-1 bytes in a file that names UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>caf\xE9</r>"},
         {"reference to a lone surrogate", "<r a=\"&#xD800;\"/>"},
         {"reference beyond Unicode", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>&#x110000;</r>"},
+        {"reference to the character 0, text after it", "<r><a>kept&#0;lost</a></r>"},
+        {"reference to a control character", "<r>&#x1;</r>"},
         {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
         {"declaration after blanks", "  <?xml version=\"1.0\"?><r/>"},
         {"upper-case declaration", "<?XML version=\"1.0\"?><r/>"},
@@ -319,6 +334,7 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
     const QByteArray fine[] = {
         "<?xml version='1.1' encoding='ISO-8859-1' standalone='no' ?><r/>",
         "<?xml-stylesheet href=\"a.css\"?><r/>",
+        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x10FFFF;&#65533;&amp;#0;</r>",
         utf16("<r>no declaration</r>", true),
     };
     for (const QByteArray& content : fine) {
