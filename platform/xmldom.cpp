@@ -73,10 +73,11 @@ void removeContent(pugi::xml_node node)
     }
 }
 
-// Whether every character reference in the raw text names a character XML allows: pugixml
-// takes "&#0;" for the end of the text (what follows it is lost) and writes a lone surrogate or
-// a number beyond U+10FFFF as bytes that are not UTF-8.
-bool legalReferences(const char* text)
+// Whether every character reference in the raw text names a character that a save can write
+// again: pugixml takes "&#0;" for the end of the text (what follows it is lost) and keeps a lone
+// surrogate or a number beyond U+10FFFF as bytes that are not UTF-8. Other control characters
+// are let through as pugixml lets them through written as they are.
+bool writableReferences(const char* text)
 {
     for (const char* p = std::strstr(text, "&#"); p; p = std::strstr(p + 2, "&#")) {
         const bool hex = p[2] == 'x';
@@ -98,16 +99,14 @@ bool legalReferences(const char* text)
         }
         if (digits == 0 || *digit != ';')
             continue; // no reference: the parser leaves it as text
-        const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
-                             || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-        if (!allowed)
+        if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
             return false;
     }
     return true;
 }
 
-// pugixml accepts several root elements, text beside the root and references to characters
-// XML does not have; none is well-formed XML.
+// pugixml accepts several root elements, text beside the root and references to no character;
+// none is well-formed XML.
 bool wellFormed(const QByteArray& data)
 {
     // Parsed again with references left as they are written.
@@ -133,9 +132,9 @@ bool wellFormed(const QByteArray& data)
         bool for_each(pugi::xml_node& node) override
         {
             if (node.type() == pugi::node_pcdata)
-                legal = legalReferences(node.value());
+                legal = writableReferences(node.value());
             for (pugi::xml_attribute attribute : node.attributes())
-                legal = legal && legalReferences(attribute.value());
+                legal = legal && writableReferences(attribute.value());
             return legal;
         }
     } references;

@@ -313,7 +313,6 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
         {"reference to a lone surrogate", "<r a=\"&#xD800;\"/>"},
         {"reference beyond Unicode", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>&#x110000;</r>"},
         {"reference to the character 0, text after it", "<r><a>kept&#0;lost</a></r>"},
-        {"reference to a control character", "<r>&#x1;</r>"},
         {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
         {"declaration after blanks", "  <?xml version=\"1.0\"?><r/>"},
         {"upper-case declaration", "<?XML version=\"1.0\"?><r/>"},
@@ -334,7 +333,7 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
     const QByteArray fine[] = {
         "<?xml version='1.1' encoding='ISO-8859-1' standalone='no' ?><r/>",
         "<?xml-stylesheet href=\"a.css\"?><r/>",
-        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x10FFFF;&#65533;&amp;#0;</r>",
+        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x1;\x16&#x10FFFF;&#65533;&amp;#0;</r>",
         utf16("<r>no declaration</r>", true),
     };
     for (const QByteArray& content : fine) {
