@@ -1,14 +1,12 @@
 #include "editors/registereditors.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
-#include "shell/pagebrowser.h"
 #include "shell/registerforms.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    PreparePageBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelmor"));
     RegisterShellForms();

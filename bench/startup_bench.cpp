@@ -1,5 +1,7 @@
-// Starts the floor and the program in turn, timing each from process start until its main window
-// is shown and its event loop idle; prints the medians, the peak memory and the ratios.
+// Starts the floor and the program in turn, timing each from process start until its first window
+// is shown and its event loop idle (for the program: the start window, where the member can first
+// act); prints the medians, the peak memory and the ratios. Measures on the X display it is given
+// (DISPLAY) and offscreen, in turn.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,20 +48,8 @@ Run median(std::vector<Run> runs)
     return {runs[runs.size() / 2].ms, rss[rss.size() / 2]};
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+void measure(const QString& dir, const QProcessEnvironment& env, const QString& where, int rounds)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    const QString dir = QCoreApplication::applicationDirPath();
-    QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The program writes its settings on a first start: keep them out of the member's folder.
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-
     std::vector<Run> floorRuns, programRuns;
     runOnce(dir + QStringLiteral("/startup_floor"), env); // warm the file cache
     runOnce(dir + QStringLiteral("/startup_pelmor"), env);
@@ -69,11 +59,34 @@ int main(int argc, char* argv[])
     }
     const Run floor = median(floorRuns);
     const Run program = median(programRuns);
-    std::printf("start-up to idle main window, median of %d runs (%s)\n", rounds,
-                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("display"))));
-    std::printf("  floor  : %8.1f ms  peak %7.1f MB\n", floor.ms, floor.maxRssKb / 1024.0);
-    std::printf("  program: %8.1f ms  peak %7.1f MB\n", program.ms, program.maxRssKb / 1024.0);
-    std::printf("  time ratio %.2fx (aim <= 1.30x), memory +%.1f MB (aim <= 15 MB)\n", program.ms / floor.ms,
+    std::printf("start-up until a window is shown and the event loop idle, median of %d runs (%s)\n", rounds,
+                qPrintable(where));
+    std::printf("  floor  : %8.1f ms  peak %7.1f MB  (bare MDI main window)\n", floor.ms, floor.maxRssKb / 1024.0);
+    std::printf("  program: %8.1f ms  peak %7.1f MB  (main window and start window)\n", program.ms,
+                program.maxRssKb / 1024.0);
+    std::printf("  time ratio %.2fx (aim <= 1.30x), memory %+.1f MB (aim <= +15 MB)\n", program.ms / floor.ms,
                 (program.maxRssKb - floor.maxRssKb) / 1024.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
+    const QString dir = QCoreApplication::applicationDirPath();
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The program writes its settings on a first start: keep them out of the member's folder.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    if (env.contains(QStringLiteral("DISPLAY")))
+        measure(dir, env, QStringLiteral("X display ") + env.value(QStringLiteral("DISPLAY")), rounds);
+    else
+        std::printf("no X display (DISPLAY is not set): measured offscreen only\n");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    measure(dir, env, QStringLiteral("offscreen"), rounds);
     return 0;
 }

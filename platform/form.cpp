@@ -6,9 +6,11 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHash>
+#include <QIcon>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,6 +52,15 @@ Form* formOfSubWindow(QMdiSubWindow* sub)
     return nullptr;
 }
 
+// The icon of a child window's title bar. Left to itself each frame asks the style for a new
+// one, and painting an icon the first time keeps a scaled copy of it in the program-wide pixmap
+// cache: one icon made once serves every frame.
+const QIcon& frameIcon(QWidget* frame)
+{
+    static const QIcon icon = frame->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, frame);
+    return icon;
+}
+
 } // namespace
 
 Form::Form(const QString& name, Kind kind)
@@ -86,6 +97,8 @@ void Form::attachFrame()
         Qt::WindowFlags flags = m_borderless ? Qt::FramelessWindowHint : Qt::WindowFlags();
         m_sub = area->addSubWindow(m_widget, flags);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (!m_sub->testAttribute(Qt::WA_SetWindowIcon))
+            m_sub->setWindowIcon(frameIcon(m_sub));
         m_sub->installEventFilter(this);
         if (m_positioned)
             m_sub->move(insideWorkArea(QPoint(pixelsX(m_left), pixelsY(m_top))));

@@ -1,7 +1,9 @@
 #include "pagebrowser.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QtGui/private/qopenglcontext_p.h>
 
 namespace {
 
@@ -14,6 +16,7 @@ struct ModuleState {
     QPluginLoader* loader = nullptr;
     PageBrowserFactory* factory = nullptr;
     QString error;
+    QOpenGLContext* sharedContext = nullptr;
 };
 
 ModuleState& state()
@@ -22,12 +25,36 @@ ModuleState& state()
     return s;
 }
 
-} // namespace
-
-void PreparePageBrowser()
+void DropSharedContext()
 {
+    QOpenGLContext*& context = state().sharedContext;
+    if (qt_gl_global_share_context() == context)
+        qt_gl_set_global_share_context(nullptr);
+    delete context;
+    context = nullptr;
+}
+
+// The engine draws through GL contexts that share with one global context, which Qt makes as the
+// application starts when asked to beforehand. Made then, it maps the GL driver and its compiler
+// into every run, page or no page; so it is made here instead, just before the engine is loaded
+// (the engine looks for it as it loads), as Qt would have made it. Qt warns that the attribute
+// belongs before the application; set now, it still tells the widgets that draw the page to share
+// with this context, which is all it is for. Where no GL is to be had the context stays invalid
+// and the engine draws without it.
+void ShareGLContextsWithTheEngine()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    state().sharedContext = context;
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine(DropSharedContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+
+} // namespace
 
 QString PageBrowserModulePath()
 {
@@ -46,6 +73,9 @@ PageBrowserFactory* PageBrowserFactoryInstance()
         return s.factory;
     s.tried = true;
     auto* loader = new QPluginLoader(PageBrowserModulePath());
+    // The file name stays empty when no module is there: then no engine will want the context.
+    if (!loader->fileName().isEmpty())
+        ShareGLContextsWithTheEngine();
     QObject* root = loader->instance();
     s.factory = qobject_cast<PageBrowserFactory*>(root);
     if (s.factory) {

@@ -30,12 +30,9 @@ public:
 #define PageBrowserFactory_iid "com.pelmor.PageBrowserFactory/1.0"
 Q_DECLARE_INTERFACE(PageBrowserFactory, PageBrowserFactory_iid)
 
-// What the page engine needs of the program before the application object is made (its GL
-// contexts are shared with the program's); main calls it first. Loads nothing.
-void PreparePageBrowser();
-
 // The module's factory, loaded on the first call and kept for the rest of the run; nullptr when
-// the module cannot be loaded (PageBrowserLoadError tells why).
+// the module cannot be loaded (PageBrowserLoadError tells why). The first call also makes the GL
+// context that the engine shares with the program's windows.
 PageBrowserFactory* PageBrowserFactoryInstance();
 QString PageBrowserLoadError();
 

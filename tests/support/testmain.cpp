@@ -2,7 +2,6 @@
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
-#include "shell/pagebrowser.h"
 #include "shell/registerforms.h"
 
 #include <QApplication>
@@ -27,7 +26,6 @@ int main(int argc, char** argv)
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
-    PreparePageBrowser();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PelmorTests"));
     // No test ever waits on a real modal loop: boxes and file dialogs are answered by their seams,
