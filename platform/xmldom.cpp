@@ -76,7 +76,7 @@ void removeContent(pugi::xml_node node)
 // Whether every character reference in the raw text names a character that a save can write
 // again: pugixml takes "&#0;" for the end of the text (what follows it is lost) and keeps a lone
 // surrogate or a number beyond U+10FFFF as bytes that are not UTF-8. Other control characters
-// are let through as pugixml lets them through written as they are.
+// are kept, as pugixml writes them back as references.
 bool writableReferences(const char* text)
 {
     for (const char* p = std::strstr(text, "&#"); p; p = std::strstr(p + 2, "&#")) {
@@ -111,10 +111,8 @@ bool wellFormed(const QByteArray& data)
 {
     // Parsed again with references left as they are written.
     pugi::xml_document raw;
-    if (raw.load_buffer(data.constData(), size_t(data.size()), (kParseFlags | pugi::parse_fragment) & ~pugi::parse_escapes,
-                        pugi::encoding_utf8)
-            .status
-        != pugi::status_ok)
+    const unsigned flags = (kParseFlags | pugi::parse_fragment) & ~pugi::parse_escapes;
+    if (raw.load_buffer(data.constData(), size_t(data.size()), flags, pugi::encoding_utf8).status != pugi::status_ok)
         return false;
     int elements = 0;
     for (pugi::xml_node child : raw.children()) {
@@ -197,7 +195,9 @@ QByteArray serialise(DOMState& state, bool withBom)
         // Carriage returns go out as references (a CDATA section is cut around each), through a
         // control character that the document does not hold: pugixml writes it as a reference
         // in a text and as it is in a CDATA section.
-        const auto reference = [](char c) { return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';'; };
+        const auto reference = [](char c) {
+            return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';';
+        };
         char marker = 0;
         for (char c = 1; c < 32 && !marker; ++c) {
             if (c != '\t' && c != '\n' && c != '\r' && !bytes.contains(c) && !bytes.contains(reference(c)))
