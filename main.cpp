@@ -1,16 +1,13 @@
-#include "editors/registereditors.h"
+#include "app/bootstrap.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
-#include "shell/registerforms.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
-    RegisterShellForms();
-    RegisterEditorForms();
+    Bootstrap();
 
     frmAppMain& main = frmAppMain::instance();
     QObject::connect(&main, &pl::Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -2,12 +2,11 @@
 // the menu choice "Customer Feedback". Argument: the service's base address.
 #include "page_report.h"
 
-#include "editors/registereditors.h"
+#include "app/bootstrap.h"
 #include "services/modPelmor.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
 #include "shell/pagebrowser.h"
-#include "shell/registerforms.h"
 #include "shell/serviceaddress.h"
 
 #include <QApplication>
@@ -16,12 +15,10 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
     if (argc < 2)
         qFatal("usage: page_pelmor BASE");
+    Bootstrap();
     setServiceBaseForTesting(QString::fromLocal8Bit(argv[1]));
-    RegisterShellForms();
-    RegisterEditorForms();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();

@@ -2,23 +2,21 @@
 // start window, where the member can first act.
 #include "startup_report.h"
 
-#include "editors/registereditors.h"
+#include "app/bootstrap.h"
 #include "platform/form.h"
 #include "shell/frmAppMain.h"
-#include "shell/registerforms.h"
+#include "shell/frmStartup.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmor"));
-    RegisterShellForms();
-    RegisterEditorForms();
+    Bootstrap();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();
-    pl::Forms::instance(QStringLiteral("frmStartup"))->Show();
+    frmStartup::instance().Show();
     reportWhenIdle();
     return app.exec();
 }

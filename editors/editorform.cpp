@@ -1,5 +1,8 @@
 #include "editorform.h"
 
+#include "frmArticle.h"
+#include "frmClassifiedAds.h"
+#include "frmPressRelease.h"
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -10,6 +13,7 @@
 #include "platform/filecopy.h"
 #include "platform/msgbox.h"
 #include "platform/picture.h"
+#include "platform/reentryguard.h"
 #include "platform/runtimeerror.h"
 
 #include <QAction>
@@ -17,10 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -70,16 +75,72 @@ bool hasContent(const QWidget* control)
     return !Trim(controlText(control)).isEmpty();
 }
 
+// Where an element of a kind's schema is bound wrongly: a fault of the program, shown at once.
+[[noreturn]] void badSchema(const QString& form, const char* element, const QString& fault)
+{
+    const QString where = QStringLiteral("%1, element %2: ").arg(form, QString::fromLatin1(element));
+    throw std::logic_error((where + fault).toStdString());
+}
+
+EditorForm::Controls::Element bindElement(const QString& form, const ElementRow& row, const QWidget* root)
+{
+    EditorForm::Controls::Element bound;
+    bound.name = QString::fromLatin1(row.element);
+    bound.cdata = row.text == ElementText::CData;
+    if (!row.control) {
+        if (bound.name != QLatin1String("memberid"))
+            badSchema(form, row.element, QStringLiteral("no control"));
+        return bound;
+    }
+    bound.control = root->findChild<QWidget*>(QString::fromLatin1(row.control));
+    if (!qobject_cast<QLineEdit*>(bound.control) && !qobject_cast<QPlainTextEdit*>(bound.control)
+        && !qobject_cast<QComboBox*>(bound.control))
+        badSchema(form, row.element, QStringLiteral("no text box or list named ") + QString::fromLatin1(row.control));
+    if (row.picture) {
+        bound.picture = root->findChild<QLabel*>(QString::fromLatin1(row.picture));
+        if (!bound.picture || !qobject_cast<QLineEdit*>(bound.control))
+            badSchema(form, row.element, QStringLiteral("no image box ") + QString::fromLatin1(row.picture));
+    }
+    return bound;
+}
+
+// The schema's elements that have a place in one order, bound, in that order: the places must
+// run 1, 2, 3... without a gap or a repeat.
+QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QList<ElementRow>& schema,
+                                                 int ElementRow::*place, const QWidget* root)
+{
+    QList<const ElementRow*> rows;
+    for (const ElementRow& row : schema)
+        if (row.*place > 0)
+            rows.append(&row);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [place](const ElementRow* a, const ElementRow* b) { return a->*place < b->*place; });
+    QList<EditorForm::Controls::Element> bound;
+    for (const ElementRow* row : rows) {
+        if (row->*place != bound.size() + 1)
+            badSchema(form, row->element, QStringLiteral("place %1 out of order").arg(row->*place));
+        bound.append(bindElement(form, *row, root));
+    }
+    return bound;
+}
+
 // The main window's Close item follows the editor; nothing is touched once the main window is gone.
 void enableCloseItem(bool enabled)
 {
-    pl::Form* main = pl::Forms::find(QStringLiteral("frmAppMain"));
+    pl::Form* main = pl::Forms::find<frmAppMain>();
     if (main && main->IsLoaded())
         frmAppMain::instance().mnuClose()->setEnabled(enabled);
 }
 
 
 } // namespace
+
+void AddDocumentEditors()
+{
+    pl::Forms::add<frmPressRelease>();
+    pl::Forms::add<frmArticle>();
+    pl::Forms::add<frmClassifiedAds>();
+}
 
 EditorForm::EditorForm(const QString& name, EditorKind kind)
     : pl::Form(name, Kind::MdiChild)
@@ -90,6 +151,8 @@ EditorForm::EditorForm(const QString& name, EditorKind kind)
 void EditorForm::bindControls(const Controls& controls)
 {
     c = controls;
+    c.reads = bindInOrder(Name(), m_kind.schema, &ElementRow::readAt, c.Title->window());
+    c.writes = bindInOrder(Name(), m_kind.schema, &ElementRow::writeAt, c.Title->window());
     Dialog = pl::CommonDialog();
     // A one-line box holds 32767 characters by default: a longer text read from a document
     // would be cut short by the next save.
@@ -224,7 +287,7 @@ void EditorForm::Upload_Click()
             frmAppMain::instance().backToStartWindow();
         return;
     }
-    QPointer<EditorForm> self(this);
+    pl::YieldGuard self(*this);
     if (mstrFileToOpen.isEmpty()) {
         if (mboolHasContent()) {
             pl::MsgBox(QStringLiteral("This document hasn't been saved yet. You must save it first before uploading."),
@@ -236,7 +299,7 @@ void EditorForm::Upload_Click()
             Open_Click();
         }
         // Cancelled, failed, or the window was closed meanwhile.
-        if (!self || !IsLoaded() || mstrFileToOpen.isEmpty())
+        if (!self.loaded() || mstrFileToOpen.isEmpty())
             return;
     }
     if (mstrMemberID.isEmpty() || mstrMemberID == QLatin1String("0"))
@@ -245,9 +308,9 @@ void EditorForm::Upload_Click()
                    pl::vbYesNo | pl::vbQuestion, gstrAppTitle)
         != pl::vbYes)
         return;
-    uploading = true;
+    // Held until the upload ends, however it ends.
+    const pl::ReentryGuard guard(uploading);
     mUploadDocument();
-    uploading = false;
 }
 
 void EditorForm::mUploadDocument()
@@ -330,14 +393,17 @@ void EditorForm::mOpenFile()
             return;
         }
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
-        if (m_kind.readsOwner)
-            mstrMemberID = mstrGetNodeValue(mobjXMLNode, QStringLiteral("memberid"), QStringLiteral("0"));
-        for (const QString& element : m_kind.openOrder) {
-            QWidget* control = c.elements.value(element);
-            setControlText(control, mstrGetNodeValue(mobjXMLNode, element, QStringLiteral("???")));
-            if (QLabel* imageBox = c.pictures.value(element)) {
-                const auto* nameBox = qobject_cast<const QLineEdit*>(control);
-                resumeOnFileNotFound([&] { mShowPictureOf(nameBox, imageBox); });
+        // By index: an error report may yield, and a window closed meanwhile has no elements left.
+        for (int i = 0; i < c.reads.size(); ++i) {
+            const Controls::Element element = c.reads.at(i);
+            if (!element.control) {
+                mstrMemberID = mstrGetNodeValue(mobjXMLNode, element.name, QStringLiteral("0"));
+                continue;
+            }
+            setControlText(element.control, mstrGetNodeValue(mobjXMLNode, element.name, QStringLiteral("???")));
+            if (element.picture) {
+                const auto* nameBox = qobject_cast<const QLineEdit*>(element.control);
+                resumeOnFileNotFound([&] { mShowPictureOf(nameBox, element.picture); });
             }
         }
         mOpenRest(resumeOnFileNotFound);
@@ -394,10 +460,11 @@ void EditorForm::mSaveFile()
         if (mobjXMLDoc.documentElement().isNothing())
             pl::raise(pl::errObjectNotSet);
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
-        for (const QString& element : m_kind.saveOrder) {
-            const QString value = element == QLatin1String("memberid") ? mstrMemberID
-                                                                       : controlText(c.elements.value(element));
-            mSetNodeValue(mobjXMLNode, element, value, m_kind.cdataElements.contains(element));
+        // By index, as in the open.
+        for (int i = 0; i < c.writes.size(); ++i) {
+            const Controls::Element element = c.writes.at(i);
+            const QString value = element.control ? controlText(element.control) : mstrMemberID;
+            mSetNodeValue(mobjXMLNode, element.name, value, element.cdata);
         }
         mSaveRest();
         mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);

@@ -6,8 +6,8 @@
 
 #include "categories.h"
 #include "services/countries.h"
+#include "services/documenteditor.h"
 
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,6 +20,23 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+
+// Whether an element's text is written as it is or as a CDATA section.
+enum class ElementText { Plain, CData };
+
+// One element of a kind's item: the control of the window's layout it is read into and written
+// from, by the control's name, and its place in the open's order and in the save's, counted from
+// 1 (0: the open does not read it, or the save does not write it). The owner field, "memberid",
+// alone has no control: it is the document's member id. An element that names a picture in Files
+// also names the image box that shows it.
+struct ElementRow {
+    const char* element;
+    const char* control;
+    ElementText text;
+    int readAt;
+    int writeAt;
+    const char* picture = nullptr;
+};
 
 // What tells one kind of document and its editor from the others.
 struct EditorKind {
@@ -34,23 +51,19 @@ struct EditorKind {
     long openFlags = 0;
     QString saveTitle;
     long pictureFlags = 0;
-    bool readsOwner = true;  // whether the open takes the owner from memberid
-    QStringList openOrder;   // the item's elements in the order the open reads them
-    QStringList saveOrder;   // ... and the save writes them; "memberid" is the owner field
-    QStringList cdataElements;
+    QList<ElementRow> schema;  // the item's elements
 };
 
 // The skeleton of the document editors: the document in hand, its file in Files, the commands
 // of the header strip, the logo and the contact block. Each editor gives its kind and binds its
 // controls; the rest is shared.
-class EditorForm : public pl::Form {
+class EditorForm : public pl::Form, public DocumentEditor {
     Q_OBJECT
 
 public:
-    // Public members, reached by the tree menu by name.
     void FileToOpen(const QString& strFile);
-    Q_INVOKABLE void OpenFile();
-    Q_INVOKABLE void NewFile();
+    void OpenFile() override;
+    void NewFile() override;
 
     // Handlers.
     void New_Click();
@@ -61,7 +74,7 @@ public:
     void ClearLogo_Click();
     void Upload_Click();
 
-    // The controls the skeleton works with, bound by the window's CreateControls.
+    // The controls the skeleton works with, bound by the window's ControlsCreated.
     struct Controls {
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
@@ -85,10 +98,15 @@ public:
         QPushButton* ClearLogo = nullptr;
         // Word and link boxes of wlinks1, wlinks2, wlinks3 (none for a kind without links).
         QList<QPair<QLineEdit*, QLineEdit*>> links;
-        // The item's elements and the control each is read into and written from.
-        QHash<QString, QWidget*> elements;
-        // Elements that name a picture in Files, with the image box showing it.
-        QHash<QString, QLabel*> pictures;
+        // The kind's elements bound to their controls, in the open's order and in the save's.
+        struct Element {
+            QString name;
+            QWidget* control = nullptr;  // none for the owner field
+            QLabel* picture = nullptr;
+            bool cdata = false;
+        };
+        QList<Element> reads;
+        QList<Element> writes;
         // What New empties, in its order; what the content test looks at, in its order.
         QList<QWidget*> clearedByNew;
         QList<QWidget*> contentTests;
@@ -98,7 +116,8 @@ protected:
     EditorForm(const QString& name, EditorKind kind);
 
 
-    // Binds the controls and connects the shared handlers; called by CreateControls.
+    // Binds the controls and the kind's elements and connects the shared handlers; called by the
+    // window's ControlsCreated. Throws std::logic_error when an element's control is not in the layout.
     void bindControls(const Controls& controls);
     void ControlsDestroyed() override;
     void Form_Load() override;
@@ -138,6 +157,9 @@ protected:
 private:
     friend struct EditorFormTest;
 };
+
+// Makes the document editors known by their names: the tree menu reaches them by name alone.
+void AddDocumentEditors();
 
 // The controls every editor has, under the same names in each window's layout, with the
 // category and country lists filled and nothing chosen.

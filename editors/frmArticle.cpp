@@ -19,45 +19,37 @@ EditorKind ArticleKind()
     kind.openFlags = pl::cdlOFNNoChangeDir | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist;
     kind.saveTitle = QStringLiteral("Save Article/Blog");
     kind.pictureFlags = pl::cdlOFNHideReadOnly | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer;
-    kind.readsOwner = true;
-    kind.openOrder = QStringList{"category", "title", "content", "mkeyword", "mdescription", "contactname",
-                                 "position", "company", "email", "country", "website", "contactno", "logo"};
-    kind.saveOrder = QStringList{"memberid", "title", "category", "content", "mkeyword", "mdescription",
-                                 "contactname", "position", "company", "email", "country", "website",
-                                 "contactno", "logo"};
-    kind.cdataElements = QStringList{"memberid", "title", "content", "company"};
+    // The owner is read first; the save writes the title before the category.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    kind.schema = {
+        // element       control            text   read write
+        {"memberid",     nullptr,           cdata, 1,   1},
+        {"category",     "Category",        plain, 2,   3},
+        {"title",        "Title",           cdata, 3,   2},
+        {"content",      "Content",         cdata, 4,   4},
+        {"mkeyword",     "MetaKeyword",     plain, 5,   5},
+        {"mdescription", "MetaDescription", plain, 6,   6},
+        {"contactname",  "AuthorName",      plain, 7,   7},
+        {"position",     "Position",        plain, 8,   8},
+        {"company",      "Company",         cdata, 9,   9},
+        {"email",        "Email",           plain, 10,  10},
+        {"country",      "Country",         plain, 11,  11},
+        {"website",      "Website",         plain, 12,  12},
+        {"contactno",    "ContactNumber",   plain, 13,  13},
+        {"logo",         "LogoFileName",    plain, 14,  14, "Logo"},
+    };
     return kind;
 }
 
 } // namespace
 
 frmArticle::frmArticle()
-    : EditorForm(QStringLiteral("frmArticle"), ArticleKind())
+    : UiForm(ArticleKind())
 {
 }
 
-frmArticle::~frmArticle()
+void frmArticle::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmArticle& frmArticle::instance()
-{
-    return pl::Forms::get<frmArticle>(QStringLiteral("frmArticle"));
-}
-
-QWidget* frmArticle::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmArticle;
-    ui->setupUi(window);
-    bindControls(LinkedDocumentControls(ui));
-    return window;
-}
-
-void frmArticle::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
+    bindControls(LinkedDocumentControls(ui.get()));
 }

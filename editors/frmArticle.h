@@ -7,18 +7,12 @@ class frmArticle;
 }
 
 // The article and blog editor (.abd documents).
-class frmArticle : public EditorForm {
+class frmArticle : public pl::UiForm<frmArticle, Ui::frmArticle, EditorForm> {
     Q_OBJECT
 
 public:
     frmArticle();
-    ~frmArticle() override;
-    static frmArticle& instance();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
-
-private:
-    Ui::frmArticle* ui = nullptr;
+    void ControlsCreated(QWidget*) override;
 };

@@ -25,62 +25,52 @@ EditorKind ClassifiedAdsKind()
     kind.openFlags = dialogFlags;
     kind.saveTitle = QStringLiteral("Save Classified Ads");
     kind.pictureFlags = dialogFlags;
-    kind.readsOwner = false;
-    kind.openOrder = QStringList{"category", "title", "description", "price", "address1", "address2", "currency",
-                                 "adcountry", "city", "zipcode", "mkeyword", "mdescription", "picture1",
-                                 "picture2", "picture3", "contactname", "position", "company", "email", "country",
-                                 "contactno"};
-    kind.saveOrder = QStringList{"memberid", "category", "title", "description", "price", "currency", "address1",
-                                 "address2", "adcountry", "city", "zipcode", "mkeyword", "mdescription",
-                                 "contactname", "position", "company", "email", "country", "contactno",
-                                 "picture1", "picture2", "picture3"};
-    kind.cdataElements = QStringList{"memberid", "title", "description", "company"};
+    // The owner is written but never read; the open reads the pictures before the contact
+    // block, the save writes them last.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    kind.schema = {
+        // element       control             text   read write
+        {"memberid",     nullptr,            cdata, 0,   1},
+        {"category",     "Category",         plain, 1,   2},
+        {"title",        "Title",            cdata, 2,   3},
+        {"description",  "Description",      cdata, 3,   4},
+        {"price",        "Price",            plain, 4,   5},
+        {"address1",     "Address1",         plain, 5,   7},
+        {"address2",     "Address2",         plain, 6,   8},
+        {"currency",     "Currency",         plain, 7,   6},
+        {"adcountry",    "AdCountry",        plain, 8,   9},
+        {"city",         "City",             plain, 9,   10},
+        {"zipcode",      "ZipCode",          plain, 10,  11},
+        {"mkeyword",     "MetaKeyword",      plain, 11,  12},
+        {"mdescription", "MetaDescription",  plain, 12,  13},
+        {"picture1",     "Picture1FileName", plain, 13,  20, "Picture1"},
+        {"picture2",     "Picture2FileName", plain, 14,  21, "Picture2"},
+        {"picture3",     "Picture3FileName", plain, 15,  22, "Picture3"},
+        {"contactname",  "AuthorName",       plain, 16,  14},
+        {"position",     "Position",         plain, 17,  15},
+        {"company",      "Company",          cdata, 18,  16},
+        {"email",        "Email",            plain, 19,  17},
+        {"country",      "Country",          plain, 20,  18},
+        {"contactno",    "ContactNumber",    plain, 21,  19},
+    };
     return kind;
 }
 
 } // namespace
 
 frmClassifiedAds::frmClassifiedAds()
-    : EditorForm(QStringLiteral("frmClassifiedAds"), ClassifiedAdsKind())
+    : UiForm(ClassifiedAdsKind())
 {
 }
 
-frmClassifiedAds::~frmClassifiedAds()
+void frmClassifiedAds::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmClassifiedAds& frmClassifiedAds::instance()
-{
-    return pl::Forms::get<frmClassifiedAds>(QStringLiteral("frmClassifiedAds"));
-}
-
-QWidget* frmClassifiedAds::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmClassifiedAds;
-    ui->setupUi(window);
-    Controls c = SharedEditorControls(ui);
+    Controls c = SharedEditorControls(ui.get());
     ui->Currency->addItems({QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR")});
     ui->AdCountry->addItems(CountryList());
     ui->Currency->setCurrentIndex(-1);
     ui->AdCountry->setCurrentIndex(-1);
-    c.elements = {
-        {QStringLiteral("category"), ui->Category},     {QStringLiteral("title"), ui->Title},
-        {QStringLiteral("description"), ui->Description}, {QStringLiteral("price"), ui->Price},
-        {QStringLiteral("currency"), ui->Currency},     {QStringLiteral("address1"), ui->Address1},
-        {QStringLiteral("address2"), ui->Address2},     {QStringLiteral("adcountry"), ui->AdCountry},
-        {QStringLiteral("city"), ui->City},             {QStringLiteral("zipcode"), ui->ZipCode},
-        {QStringLiteral("mkeyword"), ui->MetaKeyword},  {QStringLiteral("mdescription"), ui->MetaDescription},
-        {QStringLiteral("picture1"), ui->Picture1FileName}, {QStringLiteral("picture2"), ui->Picture2FileName},
-        {QStringLiteral("picture3"), ui->Picture3FileName}, {QStringLiteral("contactname"), ui->AuthorName},
-        {QStringLiteral("position"), ui->Position},     {QStringLiteral("company"), ui->Company},
-        {QStringLiteral("email"), ui->Email},           {QStringLiteral("country"), ui->Country},
-        {QStringLiteral("contactno"), ui->ContactNumber},
-    };
-    c.pictures = {{QStringLiteral("picture1"), ui->Picture1},
-                  {QStringLiteral("picture2"), ui->Picture2},
-                  {QStringLiteral("picture3"), ui->Picture3}};
     c.clearedByNew = {ui->Category,         ui->Currency,         ui->AdCountry,        ui->Title,
                       ui->Description,      ui->Price,            ui->Address1,         ui->Address2,
                       ui->City,             ui->ZipCode,          ui->MetaKeyword,      ui->MetaDescription,
@@ -97,14 +87,6 @@ QWidget* frmClassifiedAds::CreateControls()
     connect(ui->ClearPicture1, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture1_Click);
     connect(ui->ClearPicture2, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture2_Click);
     connect(ui->ClearPicture3, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture3_Click);
-    return window;
-}
-
-void frmClassifiedAds::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
 }
 
 void frmClassifiedAds::mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound)

@@ -8,13 +8,11 @@ class frmClassifiedAds;
 
 // The classified-ads editor (.cad documents): the ad's price, currency, address and three
 // pictures; no link pairs, and the owner is never read from the file.
-class frmClassifiedAds : public EditorForm {
+class frmClassifiedAds : public pl::UiForm<frmClassifiedAds, Ui::frmClassifiedAds, EditorForm> {
     Q_OBJECT
 
 public:
     frmClassifiedAds();
-    ~frmClassifiedAds() override;
-    static frmClassifiedAds& instance();
 
     // Handlers.
     void OpenPicture1_Click();
@@ -25,11 +23,7 @@ public:
     void ClearPicture3_Click();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
+    void ControlsCreated(QWidget*) override;
     void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound) override;
     void mUploadDocument() override;
-
-private:
-    Ui::frmClassifiedAds* ui = nullptr;
 };

@@ -19,53 +19,44 @@ EditorKind PressReleaseKind()
     kind.openFlags = pl::cdlOFNNoChangeDir | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist;
     kind.saveTitle = QStringLiteral("Save Press Release");
     kind.pictureFlags = pl::cdlOFNHideReadOnly | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer;
-    kind.readsOwner = true;
-    kind.openOrder = QStringList{"category", "title", "description", "content", "mkeyword", "mdescription",
-                                 "contactname", "position", "company", "aboutus", "email", "country", "website",
-                                 "contactno", "logo"};
-    kind.saveOrder = QStringList{"memberid", "title", "category", "description", "content", "mkeyword",
-                                 "mdescription", "contactname", "position", "company", "aboutus", "email",
-                                 "country", "website", "contactno", "logo"};
-    kind.cdataElements = QStringList{"memberid", "title", "description", "content", "company", "aboutus"};
+    // The owner is read first; the save writes the title before the category.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    kind.schema = {
+        // element       control            text   read write
+        {"memberid",     nullptr,           cdata, 1,   1},
+        {"category",     "Category",        plain, 2,   3},
+        {"title",        "Title",           cdata, 3,   2},
+        {"description",  "Summary",         cdata, 4,   4},
+        {"content",      "Content",         cdata, 5,   5},
+        {"mkeyword",     "MetaKeyword",     plain, 6,   6},
+        {"mdescription", "MetaDescription", plain, 7,   7},
+        {"contactname",  "AuthorName",      plain, 8,   8},
+        {"position",     "Position",        plain, 9,   9},
+        {"company",      "Company",         cdata, 10,  10},
+        {"aboutus",      "AboutUs",         cdata, 11,  11},
+        {"email",        "Email",           plain, 12,  12},
+        {"country",      "Country",         plain, 13,  13},
+        {"website",      "Website",         plain, 14,  14},
+        {"contactno",    "ContactNumber",   plain, 15,  15},
+        {"logo",         "LogoFileName",    plain, 16,  16, "Logo"},
+    };
     return kind;
 }
 
 } // namespace
 
 frmPressRelease::frmPressRelease()
-    : EditorForm(QStringLiteral("frmPressRelease"), PressReleaseKind())
+    : UiForm(PressReleaseKind())
 {
 }
 
-frmPressRelease::~frmPressRelease()
+void frmPressRelease::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmPressRelease& frmPressRelease::instance()
-{
-    return pl::Forms::get<frmPressRelease>(QStringLiteral("frmPressRelease"));
-}
-
-QWidget* frmPressRelease::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmPressRelease;
-    ui->setupUi(window);
-    Controls controls = LinkedDocumentControls(ui);
+    Controls controls = LinkedDocumentControls(ui.get());
     controls.AboutUs = ui->AboutUs;
-    controls.elements.insert(QStringLiteral("description"), ui->Summary);
-    controls.elements.insert(QStringLiteral("aboutus"), ui->AboutUs);
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->Content), ui->Summary);
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->AuthorName), ui->AboutUs);
     controls.contentTests = {ui->Category, ui->Title, ui->Summary, ui->Content};
     bindControls(controls);
-    return window;
-}
-
-void frmPressRelease::ControlsDestroyed()
-{
-    EditorForm::ControlsDestroyed();
-    delete ui;
-    ui = nullptr;
 }

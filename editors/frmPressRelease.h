@@ -7,18 +7,12 @@ class frmPressRelease;
 }
 
 // The press-release editor (.prd documents).
-class frmPressRelease : public EditorForm {
+class frmPressRelease : public pl::UiForm<frmPressRelease, Ui::frmPressRelease, EditorForm> {
     Q_OBJECT
 
 public:
     frmPressRelease();
-    ~frmPressRelease() override;
-    static frmPressRelease& instance();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
-
-private:
-    Ui::frmPressRelease* ui = nullptr;
+    void ControlsCreated(QWidget*) override;
 };

@@ -9,16 +9,6 @@ EditorForm::Controls LinkedDocumentControls(Ui* ui)
 {
     EditorForm::Controls c = SharedEditorControls(ui);
     c.links = {{ui->Word1, ui->Link1}, {ui->Word2, ui->Link2}, {ui->Word3, ui->Link3}};
-    c.elements = {
-        {QStringLiteral("category"), ui->Category},     {QStringLiteral("title"), ui->Title},
-        {QStringLiteral("content"), ui->Content},       {QStringLiteral("mkeyword"), ui->MetaKeyword},
-        {QStringLiteral("mdescription"), ui->MetaDescription},
-        {QStringLiteral("contactname"), ui->AuthorName}, {QStringLiteral("position"), ui->Position},
-        {QStringLiteral("company"), ui->Company},       {QStringLiteral("email"), ui->Email},
-        {QStringLiteral("country"), ui->Country},       {QStringLiteral("website"), ui->Website},
-        {QStringLiteral("contactno"), ui->ContactNumber}, {QStringLiteral("logo"), ui->LogoFileName},
-    };
-    c.pictures = {{QStringLiteral("logo"), ui->Logo}};
     c.clearedByNew = {ui->Category,   ui->Title,           ui->Content,     ui->Word1,    ui->Word2,
                       ui->Word3,      ui->Link1,           ui->Link2,       ui->Link3,    ui->MetaKeyword,
                       ui->MetaDescription, ui->AuthorName, ui->Position,    ui->Company,  ui->Email,

@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "doevents.h"
 #include "screen.h"
 
 #include <QApplication>
@@ -358,6 +359,12 @@ bool Form::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+YieldGuard& YieldGuard::yield()
+{
+    DoEvents();
+    return *this;
 }
 
 void Forms::registerForm(const QString& name, Factory factory)

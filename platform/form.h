@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -67,7 +70,7 @@ protected:
     // Builds the window's controls from its .ui layout and connects their handlers.
     virtual QWidget* CreateControls() = 0;
     // Called once the controls are gone: drop every pointer into them.
-    virtual void ControlsDestroyed() = 0;
+    virtual void ControlsDestroyed() {}
     virtual void Form_Load() {}
     virtual void Form_Activate() {}
     virtual void Form_Unload() {}
@@ -99,24 +102,55 @@ private:
     bool m_positioned = false;
 };
 
+// A window's name is its class's name.
+template <class T>
+QString formName()
+{
+    return QString::fromLatin1(T::staticMetaObject.className());
+}
+
 // The program's collection of windows.
 class Forms {
 public:
     using Factory = std::function<Form*()>;
 
+    // Puts a window, or a test's stand-in, under the name.
     static void registerForm(const QString& name, Factory factory);
+    static bool isRegistered(const QString& name);
+    // Makes the window class known under its name, unless a stand-in holds that name already.
+    template <class T>
+    static void add()
+    {
+        if (!isRegistered(formName<T>()))
+            registerForm(formName<T>(), [] { return new T; });
+    }
+
     // The window's one instance, created on first use; nullptr for a name nothing registered.
     static Form* instance(const QString& name);
+    // The instance under the class's name: the window itself, or the stand-in a test put there.
     template <class T>
-    static T& get(const QString& name)
+    static Form* instance()
     {
-        if (!isRegistered(name))
-            registerForm(name, [] { return new T; });
-        return *static_cast<T*>(instance(name));
+        add<T>();
+        return instance(formName<T>());
     }
-    static bool isRegistered(const QString& name);
+    // The window itself, where no stand-in can be.
+    template <class T>
+    static T& get()
+    {
+        T* form = qobject_cast<T*>(instance<T>());
+        if (!form)
+            qFatal("%s is a stand-in here", T::staticMetaObject.className());
+        return *form;
+    }
+
     // The instance when there is one, without creating it.
     static Form* find(const QString& name);
+    template <class T>
+    static Form* find()
+    {
+        return find(formName<T>());
+    }
     // Loaded windows in the order they were loaded.
     static QList<Form*> loaded();
 
@@ -137,6 +171,87 @@ public:
 private:
     friend class Form;
     static void discard(Form* form);
+};
+
+// A window whose controls come from its Designer layout. Self is the window's class, Layout the
+// class generated from its .ui file, Base pl::Form or a skeleton several windows share. The layout
+// object lives as long as the controls. Self's constructor is defined where the layout's header is
+// included.
+template <class Self, class Layout, class Base = Form>
+class UiForm : public Base {
+public:
+    static Self& instance() { return Forms::get<Self>(); }
+
+protected:
+    // arg: Base's argument after the name (the window's kind, or what the skeleton asks for); never
+    // another window, as windows are not copied. The layout is made and deleted through functions
+    // set here, where the layout class is complete, not in every file that includes the window.
+    template <class Arg, std::enable_if_t<!std::is_base_of_v<Form, std::decay_t<Arg>>, int> = 0>
+    explicit UiForm(Arg&& arg)
+        : Base(formName<Self>(), std::forward<Arg>(arg))
+        , ui(nullptr, [](Layout* layout) { delete layout; })
+        , m_build(&build)
+    {
+    }
+
+    // What the window adds to the layout's controls: lists, pictures, timers, handlers.
+    virtual void ControlsCreated(QWidget* top) { Q_UNUSED(top) }
+    void ControlsDestroyed() override
+    {
+        ui.reset();
+        Base::ControlsDestroyed();
+    }
+
+    using LayoutPtr = std::unique_ptr<Layout, void (*)(Layout*)>;
+    LayoutPtr ui;
+
+private:
+    QWidget* CreateControls() final
+    {
+        QWidget* top = m_build(ui);
+        ControlsCreated(top);
+        return top;
+    }
+
+    // The top widget is of the type the layout was drawn on (a main window, or a plain widget).
+    template <class L, class Top>
+    static Top* topOf(void (L::*)(Top*));
+    static QWidget* build(LayoutPtr& layout)
+    {
+        auto* top = new std::remove_pointer_t<decltype(topOf(&Layout::setupUi))>;
+        layout.reset(new Layout);
+        layout->setupUi(top);
+        return top;
+    }
+
+    QWidget* (*m_build)(LayoutPtr&);
+};
+
+// Holds a window across a yield (DoEvents), in which an event may unload the window or delete it.
+class YieldGuard {
+public:
+    explicit YieldGuard(Form& form)
+        : m_holder(&form)
+        , m_form(&form)
+    {
+    }
+    // holder: the object whose code yields, when that is not the window but a part of its controls.
+    YieldGuard(QObject& holder, Form* form)
+        : m_holder(&holder)
+        , m_form(form)
+    {
+    }
+
+    // Lets pending events run; then there() and loaded() tell what they left.
+    YieldGuard& yield();
+    // The holder (the window itself, unless another was given) is still there.
+    bool there() const { return !m_holder.isNull(); }
+    // ... and the window is still there and loaded.
+    bool loaded() const { return m_holder && m_form && m_form->IsLoaded(); }
+
+private:
+    QPointer<QObject> m_holder;
+    QPointer<Form> m_form;
 };
 
 } // namespace pl

@@ -4,6 +4,7 @@
 #include "modPelmor.h"
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
+#include "platform/reentryguard.h"
 #include "platform/runtimeerror.h"
 
 #include <QDateTime>
@@ -41,15 +42,6 @@ int mintPort = 0;
 int mintConnectSeconds = 0;
 int mintStallSeconds = 0;
 bool mboolSending = false;
-
-const char* const kNoSession = "Can not open internet connection.";
-const char* const kNoConnection = "Could not establish FTP connection.";
-const char* const kNotUploaded = "Could not upload the file to the FTP server.";
-
-void mShowMessage(const char* text)
-{
-    pl::MsgBox(QString::fromLatin1(text), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
-}
 
 // A name of a file directly in Files: never a path that leads elsewhere.
 bool mboolIsPlainName(const QString& name)
@@ -263,7 +255,7 @@ void mRunTransfer(Transfer& t)
     }
 }
 
-bool mboolUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+FtpResult mUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     const QString remoteName = bIsDocument ? strMemberID + QLatin1Char('-')
                                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"))
@@ -271,46 +263,59 @@ bool mboolUpload(const QString& strFile, const QString& strMemberID, bool bIsDoc
                                            : strFile;
     // A name taken from a document must not reach outside Files here, nor outside "/uploads"
     // on the server.
-    if (!mboolIsPlainName(strFile) || !mboolIsPlainName(remoteName)) {
-        mShowMessage(kNotUploaded);
-        return false;
-    }
+    if (!mboolIsPlainName(strFile) || !mboolIsPlainName(remoteName))
+        return FtpResult::NoFile;
     Transfer t;
     t.file.setFileName(FilesFolder() + strFile);
-    if (!QFileInfo(t.file.fileName()).isFile() || !t.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        mShowMessage(kNotUploaded);
-        return false;
-    }
+    if (!QFileInfo(t.file.fileName()).isFile() || !t.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return FtpResult::NoFile;
 
     const QByteArray url = "ftp://" + gstrFTPHost.toUtf8() + ':'
                            + QByteArray::number(mintPort > 0 ? mintPort : kDefaultFtpPort) + "/%2Fuploads/"
                            + QUrl::toPercentEncoding(remoteName);
-    if (!mboolSetUp(t, url, gstrFTPUser, gstrFTPPassword)) {
-        mShowMessage(kNoSession);
-        return false;
-    }
+    if (!mboolSetUp(t, url, gstrFTPUser, gstrFTPPassword))
+        return FtpResult::NoSession;
     mRunTransfer(t);
     if (t.result == CURLE_OK)
-        return true;
-    mShowMessage(t.loggedIn ? kNotUploaded : kNoConnection);
-    return false;
+        return FtpResult::Sent;
+    return t.loggedIn ? FtpResult::NotUploaded : FtpResult::NoConnection;
 }
 
 } // namespace
 
-bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+FtpResult FtpTransfer(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     // The yields let a second upload start from a window event; it must not run inside this one.
-    if (mboolSending) {
-        mShowMessage(kNotUploaded);
-        return false;
+    const pl::ReentryGuard sending(mboolSending);
+    if (!sending.entered())
+        return FtpResult::Busy;
+    return mUpload(strFile, strMemberID, bIsDocument);
+}
+
+QString FtpMessage(FtpResult result)
+{
+    switch (result) {
+    case FtpResult::Sent:
+        return {};
+    case FtpResult::NoSession:
+        return QStringLiteral("Can not open internet connection.");
+    case FtpResult::NoConnection:
+        return QStringLiteral("Could not establish FTP connection.");
+    case FtpResult::Busy:
+    case FtpResult::NoFile:
+    case FtpResult::NotUploaded:
+        break;
     }
-    mboolSending = true;
-    struct Done {
-        ~Done() { mboolSending = false; }
-    } done;
+    return QStringLiteral("Could not upload the file to the FTP server.");
+}
+
+bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+{
     try {
-        return mboolUpload(strFile, strMemberID, bIsDocument);
+        const FtpResult result = FtpTransfer(strFile, strMemberID, bIsDocument);
+        if (result == FtpResult::Sent)
+            return true;
+        pl::MsgBox(FtpMessage(result), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
     } catch (const pl::RuntimeError& error) {
         ShowErrorReport(error, QStringLiteral("gboolFTPUpload"));
     } catch (const std::bad_alloc&) {

@@ -50,34 +50,14 @@ QPixmap AboutArtwork(const QSize& size)
 } // namespace
 
 frmAbout::frmAbout()
-    : pl::Form(QStringLiteral("frmAbout"), Kind::Dialog)
+    : UiForm(Kind::Dialog)
 {
 }
 
-frmAbout::~frmAbout()
+void frmAbout::ControlsCreated(QWidget*)
 {
-    delete ui;
-}
-
-frmAbout& frmAbout::instance()
-{
-    return pl::Forms::get<frmAbout>(QStringLiteral("frmAbout"));
-}
-
-QWidget* frmAbout::CreateControls()
-{
-    auto* window = new QWidget;
-    ui = new Ui::frmAbout;
-    ui->setupUi(window);
     ui->imgArtwork->setPixmap(AboutArtwork(ui->imgArtwork->minimumSize()));
     connect(ui->OK, &QPushButton::clicked, this, &frmAbout::OK_Click);
-    return window;
-}
-
-void frmAbout::ControlsDestroyed()
-{
-    delete ui;
-    ui = nullptr;
 }
 
 void frmAbout::OK_Click()

@@ -7,20 +7,14 @@ class frmAbout;
 }
 
 // The modal about box: artwork and OK.
-class frmAbout : public pl::Form {
+class frmAbout : public pl::UiForm<frmAbout, Ui::frmAbout> {
     Q_OBJECT
 
 public:
     frmAbout();
-    ~frmAbout() override;
-    static frmAbout& instance();
 
     void OK_Click();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
-
-private:
-    Ui::frmAbout* ui = nullptr;
+    void ControlsCreated(QWidget*) override;
 };

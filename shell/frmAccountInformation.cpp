@@ -37,18 +37,8 @@ WSSetup UpdateSetup()
 } // namespace
 
 frmAccountInformation::frmAccountInformation()
-    : pl::Form(QStringLiteral("frmAccountInformation"), Kind::MdiChild)
+    : UiForm(Kind::MdiChild)
 {
-}
-
-frmAccountInformation::~frmAccountInformation()
-{
-    delete ui;
-}
-
-frmAccountInformation& frmAccountInformation::instance()
-{
-    return pl::Forms::get<frmAccountInformation>(QStringLiteral("frmAccountInformation"));
 }
 
 QLabel* frmAccountInformation::Heading()
@@ -57,11 +47,8 @@ QLabel* frmAccountInformation::Heading()
     return ui->Heading;
 }
 
-QWidget* frmAccountInformation::CreateControls()
+void frmAccountInformation::ControlsCreated(QWidget* w)
 {
-    auto* w = new QWidget;
-    ui = new Ui::frmAccountInformation;
-    ui->setupUi(w);
     ui->Country->addItems(CountryList());
     ui->Country->setCurrentIndex(-1);
     Dialog = pl::CommonDialog();
@@ -80,15 +67,13 @@ QWidget* frmAccountInformation::CreateControls()
     connect(tmrUpdateTimeout, &QTimer::timeout, this, &frmAccountInformation::tmrUpdateTimeout_Timer);
     connect(wbWSAccount, &WSExchange::NavigateComplete2, this, &frmAccountInformation::wbWSAccount_NavigateComplete2);
     ui->Heading->installEventFilter(this);
-    return w;
 }
 
 void frmAccountInformation::ControlsDestroyed()
 {
-    delete ui;
-    ui = nullptr;
     tmrUpdateTimeout = nullptr;
     wbWSAccount = nullptr;
+    UiForm::ControlsDestroyed();
 }
 
 bool frmAccountInformation::eventFilter(QObject* watched, QEvent* event)
@@ -107,10 +92,9 @@ void frmAccountInformation::Form_Load()
 
 void frmAccountInformation::Form_Activate()
 {
-    QPointer<frmAccountInformation> self(this);
+    pl::YieldGuard guard(*this);
     SetStatus(QStringLiteral("Account information"));
-    pl::DoEvents();
-    if (!self || !ui)
+    if (!guard.yield().loaded())
         return;
     // Every activation shows the profile of the last sign-in: what was typed and not sent is lost.
     ui->FirstName->setText(gstrFirstName);

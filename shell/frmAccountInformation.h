@@ -13,13 +13,11 @@ class frmAccountInformation;
 }
 
 // The member's profile as the last sign-in left it, and its update on the service.
-class frmAccountInformation : public pl::Form {
+class frmAccountInformation : public pl::UiForm<frmAccountInformation, Ui::frmAccountInformation> {
     Q_OBJECT
 
 public:
     frmAccountInformation();
-    ~frmAccountInformation() override;
-    static frmAccountInformation& instance();
 
     // The heading label; reaching it loads the window (the sign-in sets it before showing).
     QLabel* Heading();
@@ -34,7 +32,7 @@ public:
     void Heading_DblClick();
 
 protected:
-    QWidget* CreateControls() override;
+    void ControlsCreated(QWidget* window) override;
     void ControlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
@@ -43,7 +41,6 @@ protected:
 private:
     void mGetRegisterResponseData();
 
-    Ui::frmAccountInformation* ui = nullptr;
     QTimer* tmrUpdateTimeout = nullptr;
     WSExchange* wbWSAccount = nullptr;
     pl::CommonDialog Dialog;

@@ -1,6 +1,14 @@
 #include "frmAppMain.h"
 
+#include "frmAbout.h"
+#include "frmAccountInformation.h"
+#include "frmChangePassword.h"
+#include "frmFeedbacks.h"
+#include "frmSocialNetworkAccounts.h"
+#include "frmSplash.h"
+#include "frmStartup.h"
 #include "ilImages.h"
+#include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "services/modRegistry.h"
 #include "ui_frmAppMain.h"
@@ -10,9 +18,7 @@
 #include "platform/screen.h"
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QMdiArea>
-#include <QMetaObject>
 #include <QScreen>
 
 namespace {
@@ -48,13 +54,13 @@ const NodeRow kNodes[] = {
 struct EditorLeaf {
     const char* key;
     const char* form;
-    const char* member;
+    void (DocumentEditor::*member)();
 };
 
 const EditorLeaf kEditorLeaves[] = {
-    {"PRO", "frmPressRelease", "OpenFile"},   {"PRC", "frmPressRelease", "NewFile"},
-    {"ABO", "frmArticle", "OpenFile"},        {"ABC", "frmArticle", "NewFile"},
-    {"CAO", "frmClassifiedAds", "OpenFile"},  {"CAC", "frmClassifiedAds", "NewFile"},
+    {"PRO", "frmPressRelease", &DocumentEditor::OpenFile},  {"PRC", "frmPressRelease", &DocumentEditor::NewFile},
+    {"ABO", "frmArticle", &DocumentEditor::OpenFile},       {"ABC", "frmArticle", &DocumentEditor::NewFile},
+    {"CAO", "frmClassifiedAds", &DocumentEditor::OpenFile}, {"CAC", "frmClassifiedAds", &DocumentEditor::NewFile},
 };
 
 constexpr int kKeyRole = Qt::UserRole;
@@ -80,25 +86,12 @@ void SetStatus(const QString& text)
 }
 
 frmAppMain::frmAppMain()
-    : pl::Form(QStringLiteral("frmAppMain"), Kind::MdiParent)
+    : UiForm(Kind::MdiParent)
 {
 }
 
-frmAppMain::~frmAppMain()
+void frmAppMain::ControlsCreated(QWidget* window)
 {
-    delete ui;
-}
-
-frmAppMain& frmAppMain::instance()
-{
-    return pl::Forms::get<frmAppMain>(QStringLiteral("frmAppMain"));
-}
-
-QWidget* frmAppMain::CreateControls()
-{
-    auto* window = new QMainWindow;
-    ui = new Ui::frmAppMain;
-    ui->setupUi(window);
     // The window opens maximized, however it is shown. Without a window manager nobody acts on
     // that state, so the window also covers its screen's work area by itself.
     if (QScreen* screen = window->screen())
@@ -123,13 +116,6 @@ QWidget* frmAppMain::CreateControls()
     connect(ui->mnuAbout, &QAction::triggered, this, &frmAppMain::mnuAbout_Click);
     connect(ui->tvMenu, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item, int) { tvMenu_NodeClick(item); });
-    return window;
-}
-
-void frmAppMain::ControlsDestroyed()
-{
-    delete ui;
-    ui = nullptr;
 }
 
 bool frmAppMain::eventFilter(QObject* watched, QEvent* event)
@@ -195,12 +181,8 @@ void frmAppMain::MDIForm_Activate()
 {
     if (mboolSplashed)
         return;
-    if (pl::Form* splash = pl::Forms::instance(QStringLiteral("frmSplash")))
-        splash->ShowModal();
-    else
-        mboolSplashed = true;
-    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
-        startup->Show();
+    pl::Forms::instance<frmSplash>()->ShowModal();
+    pl::Forms::instance<frmStartup>()->Show();
 }
 
 void frmAppMain::MDIForm_Resize()
@@ -216,8 +198,7 @@ void frmAppMain::MDIForm_Unload()
 
 void frmAppMain::picStatus_DblClick()
 {
-    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
-        startup->Show();
+    pl::Forms::instance<frmStartup>()->Show();
 }
 
 void frmAppMain::mnuClose_Click()
@@ -231,11 +212,10 @@ void frmAppMain::mnuExit_Click()
     Unload();
 }
 
-void frmAppMain::openSignedIn(const QString& formName)
+void frmAppMain::openSignedIn(pl::Form* (*form)())
 {
     if (gboolLoggedIn) {
-        if (pl::Form* form = pl::Forms::instance(formName))
-            OpenOrBringToFront(*form);
+        OpenOrBringToFront(*form());
         return;
     }
     if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
@@ -246,30 +226,28 @@ void frmAppMain::backToStartWindow()
 {
     setPicMenuWidth(0);
     mCloseAllChildForms();
-    if (pl::Form* startup = pl::Forms::instance(QStringLiteral("frmStartup")))
-        startup->Show();
+    pl::Forms::instance<frmStartup>()->Show();
 }
 
 void frmAppMain::mnuAccountInfo_Click()
 {
-    openSignedIn(QStringLiteral("frmAccountInformation"));
+    openSignedIn(&pl::Forms::instance<frmAccountInformation>);
 }
 
 void frmAppMain::mnuSNA_Click()
 {
-    openSignedIn(QStringLiteral("frmSocialNetworkAccounts"));
+    openSignedIn(&pl::Forms::instance<frmSocialNetworkAccounts>);
 }
 
 void frmAppMain::mnuFeedback_Click()
 {
-    openSignedIn(QStringLiteral("frmFeedbacks"));
+    openSignedIn(&pl::Forms::instance<frmFeedbacks>);
 }
 
 void frmAppMain::mnuChangePassword_Click()
 {
     if (gboolLoggedIn) {
-        if (pl::Form* dialog = pl::Forms::instance(QStringLiteral("frmChangePassword")))
-            dialog->ShowModal();
+        pl::Forms::instance<frmChangePassword>()->ShowModal();
         return;
     }
     if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
@@ -278,14 +256,13 @@ void frmAppMain::mnuChangePassword_Click()
 
 void frmAppMain::mnuAbout_Click()
 {
-    if (pl::Form* about = pl::Forms::instance(QStringLiteral("frmAbout")))
-        about->ShowModal();
+    pl::Forms::instance<frmAbout>()->ShowModal();
 }
 
 void frmAppMain::mCloseAllChildForms()
 {
     for (pl::Form* form : pl::Forms::loaded())
-        if (form->Name() != QLatin1String("frmAppMain"))
+        if (form != this)
             form->Hide();
 }
 
@@ -320,8 +297,7 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
     const QString key = clicked->data(0, kKeyRole).toString();
     if (key == QLatin1String("Main")) {
         if (!gstrMemberID.isEmpty()) {
-            if (pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation")))
-                OpenOrBringToFront(*account);
+            OpenOrBringToFront(*pl::Forms::instance<frmAccountInformation>());
         }
         return;
     }
@@ -334,11 +310,13 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
     for (const EditorLeaf& leaf : kEditorLeaves) {
         if (key != QLatin1String(leaf.key))
             continue;
-        if (pl::Form* editor = pl::Forms::instance(QString::fromLatin1(leaf.form))) {
-            QPointer<pl::Form> guard(editor);
-            OpenOrBringToFront(*editor);
-            if (guard)
-                QMetaObject::invokeMethod(editor, leaf.member, Qt::DirectConnection);
+        if (pl::Form* form = pl::Forms::instance(QString::fromLatin1(leaf.form))) {
+            auto* editor = dynamic_cast<DocumentEditor*>(form);
+            // Showing activates the editor, whose activation yields.
+            pl::YieldGuard guard(*form);
+            OpenOrBringToFront(*form);
+            if (editor && guard.there())
+                (editor->*leaf.member)();
         }
         return;
     }

@@ -16,13 +16,11 @@ class frmAppMain;
 }
 
 // The MDI main window: status strip, tree menu panel and menus; the program ends with it.
-class frmAppMain : public pl::Form {
+class frmAppMain : public pl::UiForm<frmAppMain, Ui::frmAppMain> {
     Q_OBJECT
 
 public:
     frmAppMain();
-    ~frmAppMain() override;
-    static frmAppMain& instance();
 
     void Splashed(bool value);
     void mLoadMenus();
@@ -64,17 +62,16 @@ public:
     void tvMenu_NodeClick(QTreeWidgetItem* node);
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
+    void ControlsCreated(QWidget* window) override;
     void Form_Load() override { MDIForm_Load(); }
     void Form_Activate() override { MDIForm_Activate(); }
     void Form_Unload() override { MDIForm_Unload(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void openSignedIn(const QString& formName);
+    // form: the window's instance, made on first use.
+    void openSignedIn(pl::Form* (*form)());
 
-    Ui::frmAppMain* ui = nullptr;
     bool mboolSplashed = false;
     QList<QIcon> ilImages;
 };

@@ -31,26 +31,13 @@ WSSetup ChangePasswordSetup()
 } // namespace
 
 frmChangePassword::frmChangePassword()
-    : pl::Form(QStringLiteral("frmChangePassword"), Kind::Dialog)
+    : UiForm(Kind::Dialog)
 {
 }
 
-frmChangePassword::~frmChangePassword()
-{
-    delete ui;
-}
-
-frmChangePassword& frmChangePassword::instance()
-{
-    return pl::Forms::get<frmChangePassword>(QStringLiteral("frmChangePassword"));
-}
-
-QWidget* frmChangePassword::CreateControls()
+void frmChangePassword::ControlsCreated(QWidget* w)
 {
     // Owned by the main window, as a dialog of the program.
-    auto* w = new QWidget;
-    ui = new Ui::frmChangePassword;
-    ui->setupUi(w);
 
     ChangePasswordTimeout = new QTimer(w);
     ChangePasswordTimeout->setObjectName(QStringLiteral("ChangePasswordTimeout"));
@@ -66,15 +53,13 @@ QWidget* frmChangePassword::CreateControls()
             &frmChangePassword::wbWSChangePassword_NavigateComplete2);
     for (QLineEdit* box : {ui->Current, ui->New, ui->Confirm})
         box->installEventFilter(this);
-    return w;
 }
 
 void frmChangePassword::ControlsDestroyed()
 {
-    delete ui;
-    ui = nullptr;
     ChangePasswordTimeout = nullptr;
     wbWSChangePassword = nullptr;
+    UiForm::ControlsDestroyed();
 }
 
 bool frmChangePassword::eventFilter(QObject* watched, QEvent* event)

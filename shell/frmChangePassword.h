@@ -12,13 +12,11 @@ class frmChangePassword;
 }
 
 // The modal dialog in which the signed-in member changes the password.
-class frmChangePassword : public pl::Form {
+class frmChangePassword : public pl::UiForm<frmChangePassword, Ui::frmChangePassword> {
     Q_OBJECT
 
 public:
     frmChangePassword();
-    ~frmChangePassword() override;
-    static frmChangePassword& instance();
 
     // Handlers.
     void Current_GotFocus();
@@ -30,7 +28,7 @@ public:
     void wbWSChangePassword_NavigateComplete2();
 
 protected:
-    QWidget* CreateControls() override;
+    void ControlsCreated(QWidget* window) override;
     void ControlsDestroyed() override;
     void Form_Activate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +36,6 @@ protected:
 private:
     void mGetResponseData();
 
-    Ui::frmChangePassword* ui = nullptr;
     QTimer* ChangePasswordTimeout = nullptr;
     WSExchange* wbWSChangePassword = nullptr;
     qint16 mintTimeoutCounter = 0;

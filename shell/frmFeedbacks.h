@@ -6,18 +6,12 @@ namespace Ui {
 class frmFeedbacks;
 }
 
-class frmFeedbacks : public PageWindow {
+class frmFeedbacks : public pl::UiForm<frmFeedbacks, Ui::frmFeedbacks, PageWindow> {
     Q_OBJECT
 
 public:
     frmFeedbacks();
-    ~frmFeedbacks() override;
-    static frmFeedbacks& instance();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
-
-private:
-    Ui::frmFeedbacks* ui = nullptr;
+    void ControlsCreated(QWidget*) override;
 };

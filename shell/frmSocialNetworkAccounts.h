@@ -6,18 +6,12 @@ namespace Ui {
 class frmSocialNetworkAccounts;
 }
 
-class frmSocialNetworkAccounts : public PageWindow {
+class frmSocialNetworkAccounts : public pl::UiForm<frmSocialNetworkAccounts, Ui::frmSocialNetworkAccounts, PageWindow> {
     Q_OBJECT
 
 public:
     frmSocialNetworkAccounts();
-    ~frmSocialNetworkAccounts() override;
-    static frmSocialNetworkAccounts& instance();
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override;
-
-private:
-    Ui::frmSocialNetworkAccounts* ui = nullptr;
+    void ControlsCreated(QWidget*) override;
 };

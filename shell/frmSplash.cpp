@@ -3,7 +3,6 @@
 #include "frmAppMain.h"
 #include "ui_frmSplash.h"
 
-#include "platform/doevents.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -37,25 +36,12 @@ QPixmap SplashPicture(const QSize& size)
 } // namespace
 
 frmSplash::frmSplash()
-    : pl::Form(QStringLiteral("frmSplash"), Kind::Dialog)
+    : UiForm(Kind::Dialog)
 {
 }
 
-frmSplash::~frmSplash()
+void frmSplash::ControlsCreated(QWidget* w)
 {
-    delete ui;
-}
-
-frmSplash& frmSplash::instance()
-{
-    return pl::Forms::get<frmSplash>(QStringLiteral("frmSplash"));
-}
-
-QWidget* frmSplash::CreateControls()
-{
-    auto* w = new QWidget;
-    ui = new Ui::frmSplash;
-    ui->setupUi(w);
     w->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     w->setFixedSize(w->size());
     ui->picSplash->setPixmap(SplashPicture(ui->picSplash->size()));
@@ -68,14 +54,12 @@ QWidget* frmSplash::CreateControls()
     Starter->setInterval(500);
     connect(Starter, &QTimer::timeout, this, &frmSplash::Starter_Timer);
     Starter->start();
-    return w;
 }
 
 void frmSplash::ControlsDestroyed()
 {
-    delete ui;
-    ui = nullptr;
     Starter = nullptr;
+    UiForm::ControlsDestroyed();
 }
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event)
@@ -115,10 +99,8 @@ void frmSplash::Starter_Timer()
         ui->Status->setText(text);
         if (mintStage == 1)
             SetStatus(text);
-        QPointer<frmSplash> self(this);
-        pl::DoEvents();
         // A double-click while the text was painted may have closed the splash.
-        if (!self || !IsLoaded())
+        if (!pl::YieldGuard(*this).yield().loaded())
             return;
         ++mintStage;
     } else if (mintStage == 6) {
@@ -132,8 +114,6 @@ void frmSplash::Form_DblClick()
 {
     Starter->stop();
     frmAppMain::instance().Splashed(true);
-    QPointer<frmSplash> self(this);
-    pl::DoEvents();
-    if (self)
+    if (pl::YieldGuard(*this).yield().there())
         Unload();
 }

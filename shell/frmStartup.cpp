@@ -1,6 +1,7 @@
 #include "frmStartup.h"
 
 #include "services/countries.h"
+#include "frmAccountInformation.h"
 #include "frmAppMain.h"
 #include "wsexchange.h"
 #include "ui_frmStartup.h"
@@ -80,27 +81,14 @@ WSSetup RegisterSetup()
 } // namespace
 
 frmStartup::frmStartup()
-    : pl::Form(QStringLiteral("frmStartup"), Kind::MdiChild)
+    : UiForm(Kind::MdiChild)
 {
     setBorderless(true);
     setDiscardOnUnload(true);
 }
 
-frmStartup::~frmStartup()
+void frmStartup::ControlsCreated(QWidget* w)
 {
-    delete ui;
-}
-
-frmStartup& frmStartup::instance()
-{
-    return pl::Forms::get<frmStartup>(QStringLiteral("frmStartup"));
-}
-
-QWidget* frmStartup::CreateControls()
-{
-    auto* w = new QWidget;
-    ui = new Ui::frmStartup;
-    ui->setupUi(w);
     ui->Picture1->setPixmap(Banner());
     ui->cmdExit->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->cboCountry->addItems(CountryList());
@@ -151,15 +139,13 @@ QWidget* frmStartup::CreateControls()
         label->setMouseTracking(true);
         label->installEventFilter(this);
     }
-    return w;
 }
 
 void frmStartup::ControlsDestroyed()
 {
-    delete ui;
-    ui = nullptr;
     tmrLoginTimeout = tmrRegisterTimeout = nullptr;
     wbWSLogin = wbWSRegister = nullptr;
+    UiForm::ControlsDestroyed();
 }
 
 bool frmStartup::keyPress(QObject* watched, int KeyAscii)
@@ -352,20 +338,18 @@ void frmStartup::mGetLoginResponseData()
             gstrContactNumber = profile.at(9);
             frmAppMain::instance().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
             if (gstrAboutUs.isEmpty()) {
-                if (pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation"))) {
-                    account->Load();
-                    if (auto* heading = account->widget()->findChild<QLabel*>(QStringLiteral("Heading")))
-                        heading->setText(QStringLiteral("Setup Account Information"));
-                    account->Show();
-                }
+                pl::Form* account = pl::Forms::instance<frmAccountInformation>();
+                account->Load();
+                if (auto* heading = account->widget()->findChild<QLabel*>(QStringLiteral("Heading")))
+                    heading->setText(QStringLiteral("Setup Account Information"));
+                account->Show();
             }
             // The account window's activation yields: this window may be gone by now.
-            QPointer<frmStartup> self(this);
+            pl::YieldGuard guard(*this);
             if (!IsLoaded())
                 return;
             Hide();
-            pl::DoEvents();
-            if (self && IsLoaded())
+            if (guard.yield().loaded())
                 Unload();
         } else if (code == QLatin1String("2")) {
             SetStatus(QStringLiteral("Invalid email."));
@@ -413,10 +397,9 @@ void frmStartup::mGetRegisterResponseData()
 
 void frmStartup::cmdWorkOffline_Click()
 {
-    QPointer<frmStartup> self(this);
+    pl::YieldGuard guard(*this);
     Hide();
-    pl::DoEvents();
-    if (!self || !IsLoaded())
+    if (!guard.yield().loaded())
         return;
     SetStatus(QStringLiteral("Working offline"));
     frmAppMain& main = frmAppMain::instance();

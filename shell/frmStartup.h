@@ -12,13 +12,11 @@ class frmStartup;
 
 // The window the member's work begins with: sign in, sign up, work offline or leave. Each
 // showing after an unload starts afresh.
-class frmStartup : public pl::Form {
+class frmStartup : public pl::UiForm<frmStartup, Ui::frmStartup> {
     Q_OBJECT
 
 public:
     frmStartup();
-    ~frmStartup() override;
-    static frmStartup& instance();
 
     // Handlers.
     void cmdSignin_Click();
@@ -57,7 +55,7 @@ public:
     void Form_MouseMove();
 
 protected:
-    QWidget* CreateControls() override;
+    void ControlsCreated(QWidget* window) override;
     void ControlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
@@ -74,7 +72,6 @@ private:
     // The label under the mouse (1 to 5) bold, the others regular; 0: all regular.
     void boldPressRelease(int index);
 
-    Ui::frmStartup* ui = nullptr;
     QTimer* tmrLoginTimeout = nullptr;
     QTimer* tmrRegisterTimeout = nullptr;
     WSExchange* wbWSLogin = nullptr;

@@ -195,11 +195,6 @@ void WSExchange::finished()
     emit NavigateComplete2();
 }
 
-bool WSExchange::ownerGone() const
-{
-    return !m_owner || !m_owner->IsLoaded();
-}
-
 void WSExchange::Tick()
 {
     if (m_timeoutShowing)
@@ -207,23 +202,19 @@ void WSExchange::Tick()
     const QString progress = m_setup.progressText + QLatin1Char('(') + QString::number(*m_counter) + QLatin1Char(')');
     if (*m_counter != m_setup.limit) {
         SetStatus(progress);
-        if (m_setup.yieldOnTick) {
-            QPointer<WSExchange> self(this);
-            pl::DoEvents();
-            if (!self || ownerGone())
-                return;
-        }
+        if (m_setup.yieldOnTick && !pl::YieldGuard(*this, m_owner).yield().loaded())
+            return;
         ++*m_counter;
         return;
     }
     SetStatus(progress);
-    QPointer<WSExchange> self(this);
+    pl::YieldGuard guard(*this, m_owner);
     m_timeoutShowing = true;
     pl::MsgBox(kTimedOut, pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
-    if (!self)
+    if (!guard.there())
         return;
     m_timeoutShowing = false;
-    if (ownerGone())
+    if (!guard.loaded())
         return;
     SetStatus(m_setup.timeoutStatus);
     if (m_timer)
@@ -233,8 +224,8 @@ void WSExchange::Tick()
 
 void WSExchange::ParseReply(const ResultHandler& handler)
 {
-    QPointer<WSExchange> self(this);
     // The handler may close the window, and the exchange with it.
+    pl::YieldGuard guard(*this, m_owner);
     const QString parserName = m_setup.parserName;
     const QString errorStatus = m_setup.errorStatus;
     try {
@@ -246,22 +237,18 @@ void WSExchange::ParseReply(const ResultHandler& handler)
         }
         if (!m_setup.parsingStatus.isEmpty()) {
             SetStatus(m_setup.parsingStatus);
-            pl::DoEvents();
-            if (!self || ownerGone())
+            if (!guard.yield().loaded())
                 return;
         }
         const WSReply reply(m_document);
         const QString code = reply.Node(QStringLiteral("resultset"));
         if (m_timer)
             m_timer->stop();
-        if (m_setup.yieldAfterTimerOff) {
-            pl::DoEvents();
-            if (!self || ownerGone())
-                return;
-        }
+        if (m_setup.yieldAfterTimerOff && !guard.yield().loaded())
+            return;
         handler(code, reply);
         // A handler that closed its window ends the exchange with it.
-        if (!self || ownerGone())
+        if (!guard.loaded())
             return;
         ResetNavigation();
     } catch (const pl::RuntimeError& error) {

@@ -115,7 +115,6 @@ signals:
 private:
     void finished();
     void dropRequest();
-    bool ownerGone() const;
 
     QPointer<pl::Form> m_owner;
     WSSetup m_setup;

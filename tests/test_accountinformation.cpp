@@ -11,9 +11,8 @@
 #include "platform/screen.h"
 #include "services/countries.h"
 #include "services/modPelmor.h"
-#include "support/apptest.h"
 #include "support/probeform.h"
-#include "support/httpserver.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +30,6 @@
 
 namespace {
 
-const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
 const QString kEmptyUpdate = QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
                                             "&aboutus=&logo=&website=&contactno= HTTP/1.1");
 
@@ -46,23 +44,21 @@ QByteArray Png(const QSize& size, Qt::GlobalColor colour)
     return bytes;
 }
 
-class AccountWindow : public AppTest {
+frmAccountInformation* account()
+{
+    return static_cast<frmAccountInformation*>(pl::Forms::find(QStringLiteral("frmAccountInformation")));
+}
+
+class AccountWindow : public ServiceTest, protected WindowControls<account> {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
+        ServiceTest::SetUp();
         RegisterProbe(QStringLiteral("frmChildStub"));
         frmAppMain& main = ShowMainWindow();
         QApplication::setActiveWindow(main.widget());
         main.mnuAccountInfo()->setEnabled(true);
         signIn();
-    }
-    void TearDown() override
-    {
-        setServiceBaseForTesting({});
-        AppTest::TearDown();
     }
 
     // The sign-in state as a sign-in leaves it.
@@ -82,17 +78,7 @@ protected:
         gstrContactNumber = QStringLiteral("555-1");
     }
     static void open() { frmAppMain::instance().mnuAccountInfo()->trigger(); }
-    static frmAccountInformation* account()
-    {
-        return static_cast<frmAccountInformation*>(pl::Forms::find(QStringLiteral("frmAccountInformation")));
-    }
     static bool accountLoaded() { return account() && account()->IsLoaded(); }
-    template <class T>
-    static T* ctl(const char* name)
-    {
-        return account()->widget()->findChild<T*>(QString::fromLatin1(name));
-    }
-    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
     static QLabel* logo() { return ctl<QLabel>("Logo"); }
     static QTimer* timer() { return ctl<QTimer>("tmrUpdateTimeout"); }
     static WSExchange* exchange() { return ctl<WSExchange>("wbWSAccount"); }
@@ -112,14 +98,6 @@ protected:
         ctl<QPlainTextEdit>("AboutUs")->clear();
         account()->ClearLogo_Click();
     }
-    static void settleExchange()
-    {
-        QPointer<WSExchange> wb = exchange();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
-        Settle();
-    }
-
-    TestHttpServer server;
 };
 
 } // namespace
@@ -212,7 +190,7 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     account()->Update_Click();
     EXPECT_EQ(status(), QStringLiteral("before")) << "no status on sending";
     EXPECT_TRUE(timer()->isActive());
-    settleExchange();
+    settleExchange("wbWSAccount");
     ASSERT_EQ(server.requestLines().size(), 1);
     EXPECT_EQ(server.requestLines().last(), kEmptyUpdate);
 
@@ -228,7 +206,7 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     edit("ContactNumber")->setText(QStringLiteral("555 1"));
     edit("Email")->setText(QStringLiteral("edited@x.org"));
     account()->Update_Click();
-    settleExchange();
+    settleExchange("wbWSAccount");
     ASSERT_EQ(server.requestLines().size(), 2);
     EXPECT_EQ(server.requestLines().last(),
               QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=%20A%26nn%20&lname=L%C3%A9e%231"
@@ -264,7 +242,7 @@ TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignIn
         QString statusAtBox;
         pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
         account()->Update_Click();
-        settleExchange();
+        settleExchange("wbWSAccount");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.text)});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
@@ -295,7 +273,7 @@ TEST_F(AccountWindow, TheReturnFromAMessageBoxIsNoActivation)
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     edit("Company")->setText(QStringLiteral("New Co"));
     account()->Update_Click();
-    settleExchange();
+    settleExchange("wbWSAccount");
     ASSERT_EQ(prompts(), QStringList{QStringLiteral("Account has been updated successfully.")});
     frmAppMain::instance().widget()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frmAppMain::instance().widget()));
@@ -315,7 +293,7 @@ TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
         QString statusAtReport;
         pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtReport = status(); });
         account()->Update_Click();
-        settleExchange();
+        settleExchange("wbWSAccount");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
         EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
@@ -324,38 +302,6 @@ TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
         EXPECT_FALSE(timer()->isActive());
     }
-}
-
-TEST_F(AccountWindow, TimesOutWithTheEleventhTickAndALateOneIsStillShown)
-{
-    open();
-    server.enqueue(TestHttpServer::held());
-    account()->Update_Click();
-    for (int i = 0; i <= 9; ++i) {
-        account()->tmrUpdateTimeout_Timer();
-        EXPECT_EQ(status(), QStringLiteral("Updating account information... (%1)").arg(i));
-    }
-    EXPECT_TRUE(prompts().isEmpty());
-    QString statusAtBox;
-    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
-    account()->tmrUpdateTimeout_Timer();
-    pl::MessageBoxSeam::setOnShow({});
-    EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
-    EXPECT_EQ(prompts(), QStringList{kTimedOut});
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
-    EXPECT_EQ(status(), QStringLiteral("Unable to update account information due to internet connection time out."));
-    EXPECT_FALSE(timer()->isActive());
-
-    ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return prompts().size() == 2; }, 5000));
-    EXPECT_EQ(prompts().last(), QStringLiteral("Account has been updated successfully."));
-    EXPECT_EQ(status(), QStringLiteral("Account has been updated successfully."));
-
-    // A second update after an answered one counts from (0) again, one second after Update.
-    server.enqueue(TestHttpServer::held());
-    account()->Update_Click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return status() == QLatin1String("Updating account information... (0)"); }, 2500));
 }
 
 // The window turns its timer off when a navigation completes; a page that is no reply completes
@@ -376,7 +322,7 @@ TEST_F(AccountWindow, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         pl::MessageBoxSeam::clear();
         server.enqueue(c.answer);
         account()->Update_Click();
-        settleExchange();
+        settleExchange("wbWSAccount");
         EXPECT_TRUE(timer()->isActive());
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
         QString statusAtBox;
@@ -498,7 +444,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     pl::CommonDialogSeam::setNextPath(chosen);
     account()->OpenLogo_Click();
     account()->Update_Click();
-    settleExchange();
+    settleExchange("wbWSAccount");
     EXPECT_TRUE(server.requestLines().value(0).contains(QLatin1String("&logo=new.png&")));
 }
 
@@ -507,7 +453,7 @@ TEST_F(AccountWindow, HeadingDoubleClickShowsTheLastPageLoaded)
     open();
     server.enqueue(TestHttpServer::reply("<resultset>3</resultset>"));
     account()->Update_Click();
-    settleExchange();
+    settleExchange("wbWSAccount");
     auto* frame = ctl<QFrame>("frmAccountInformation");
     QTest::mouseDClick(account()->Heading(), Qt::LeftButton);
     ASSERT_TRUE(frame->isVisible());
@@ -517,20 +463,13 @@ TEST_F(AccountWindow, HeadingDoubleClickShowsTheLastPageLoaded)
 }
 
 namespace {
-class AccountSetup : public AppTest {
+class AccountSetup : public ServiceTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
+        ServiceTest::SetUp();
         ShowMainWindow();
         frmStartup::instance().Show();
-    }
-    void TearDown() override
-    {
-        setServiceBaseForTesting({});
-        AppTest::TearDown();
     }
     static QByteArray profile(const QByteArray& firstName, const QByteArray& aboutUs)
     {
@@ -551,7 +490,6 @@ protected:
         ASSERT_TRUE(gboolLoggedIn);
     }
     static frmAccountInformation& account() { return frmAccountInformation::instance(); }
-    TestHttpServer server;
 };
 } // namespace
 

@@ -7,9 +7,8 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
-#include "support/apptest.h"
 #include "support/probeform.h"
-#include "support/httpserver.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,15 +20,16 @@
 
 namespace {
 
-const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+frmChangePassword* dialog()
+{
+    return static_cast<frmChangePassword*>(pl::Forms::find(QStringLiteral("frmChangePassword")));
+}
 
-class ChangePassword : public AppTest {
+class ChangePassword : public ServiceTest, protected WindowControls<dialog> {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
+        ServiceTest::SetUp();
         RegisterProbe(QStringLiteral("frmChildStub"));
         frmAppMain& main = ShowMainWindow();
         main.setPicMenuWidth(3000);
@@ -42,23 +42,8 @@ protected:
         Settle();
         ASSERT_TRUE(dialog() && dialog()->IsLoaded());
     }
-    void TearDown() override
-    {
-        setServiceBaseForTesting({});
-        AppTest::TearDown();
-    }
 
-    static frmChangePassword* dialog()
-    {
-        return static_cast<frmChangePassword*>(pl::Forms::find(QStringLiteral("frmChangePassword")));
-    }
     static bool dialogLoaded() { return dialog() && dialog()->IsLoaded(); }
-    template <class T>
-    static T* ctl(const char* name)
-    {
-        return dialog()->widget()->findChild<T*>(QString::fromLatin1(name));
-    }
-    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
     static QTimer* timer() { return ctl<QTimer>("ChangePasswordTimeout"); }
     static WSExchange* exchange() { return ctl<WSExchange>("wbWSChangePassword"); }
     static void fill(const QString& current, const QString& newPassword, const QString& confirm)
@@ -72,15 +57,6 @@ protected:
     {
         QTest::mouseClick(ctl<QPushButton>("Change"), Qt::LeftButton);
     }
-    // Waits until the answer has come back and been handled.
-    static void settleExchange()
-    {
-        QPointer<WSExchange> wb = exchange();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
-        Settle();
-    }
-
-    TestHttpServer server;
 };
 
 } // namespace
@@ -214,7 +190,7 @@ TEST_F(ChangePassword, SendsTheValuesUntrimmedAndWhole)
         clickChange();
         EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
         EXPECT_TRUE(timer()->isActive());
-        settleExchange();
+        settleExchange("wbWSChangePassword");
         ASSERT_EQ(server.requestLines().size(), ++sent);
         EXPECT_EQ(server.requestLines().last(), QString::fromLatin1(c.requestLine));
         EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("confirm")));
@@ -246,7 +222,7 @@ TEST_F(ChangePassword, RefusalsOfTheServiceKeepTheDialogOpen)
         server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
         fill(longCurrent, QStringLiteral("n"), QStringLiteral("n"));
         clickChange();
-        settleExchange();
+        settleExchange("wbWSChangePassword");
         EXPECT_EQ(status(), QString::fromLatin1(c.status));
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
@@ -278,7 +254,7 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
     clickChange();
-    settleExchange();
+    settleExchange("wbWSChangePassword");
 
     EXPECT_EQ(status(), QStringLiteral("Password has been changed successfully"));
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Password has been changed successfully.")});
@@ -297,35 +273,6 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(), QStringLiteral("ann@x.org"));
 }
 
-TEST_F(ChangePassword, TimesOutAtTheTwentiethTickAndALateOneStillSucceeds)
-{
-    server.enqueue(TestHttpServer::held());
-    fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
-    clickChange();
-    for (int i = 1; i <= 19; ++i) {
-        dialog()->ChangePasswordTimeout_Timer();
-        EXPECT_EQ(status(), QStringLiteral("Sending request for change password... (%1)").arg(i));
-    }
-    EXPECT_TRUE(prompts().isEmpty());
-    QString statusAtBox;
-    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
-    dialog()->ChangePasswordTimeout_Timer();
-    pl::MessageBoxSeam::setOnShow({});
-    EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
-    EXPECT_EQ(prompts(), QStringList{kTimedOut});
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
-    EXPECT_EQ(status(), QStringLiteral("Unable to send request due to internet connection time out."));
-    EXPECT_FALSE(timer()->isActive());
-    EXPECT_TRUE(dialogLoaded());
-
-    ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !dialogLoaded(); }, 5000));
-    Settle();
-    EXPECT_EQ(prompts().last(), QStringLiteral("Password has been changed successfully."));
-    EXPECT_TRUE(pl::Forms::find(QStringLiteral("frmStartup"))->Visible());
-}
-
 TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
 {
     for (const QByteArray& body : {QByteArray("<result>1</result>"), QByteArray("<resultset>1")}) {
@@ -336,7 +283,7 @@ TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
         QString statusAtReport;
         pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtReport = status(); });
         clickChange();
-        settleExchange();
+        settleExchange("wbWSChangePassword");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
         EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
@@ -366,7 +313,7 @@ TEST_F(ChangePassword, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         server.enqueue(c.answer);
         fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
         clickChange();
-        settleExchange();
+        settleExchange("wbWSChangePassword");
         EXPECT_TRUE(timer()->isActive());
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php"))) << "no reset navigation";
         QString statusAtBox;

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QTimer>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -774,4 +776,68 @@ TEST_F(DocumentEditors, ADocumentInADeclaredEncodingOpensAndIsSavedInIt)
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes()[0].prompt, QStringLiteral("Document is empty."));
     editor(S(k.form)).Unload();
+}
+
+namespace {
+
+// An editor of a made-up kind on a layout of a title box, a logo name box and a logo image box.
+class SchemaProbe : public EditorForm {
+public:
+    explicit SchemaProbe(QList<ElementRow> schema)
+        : EditorForm(QStringLiteral("SchemaProbe"), kindOf(std::move(schema)))
+    {
+    }
+
+protected:
+    QWidget* CreateControls() override
+    {
+        auto window = std::make_unique<QWidget>();
+        Controls controls;
+        controls.Title = new QLineEdit(window.get());
+        controls.Title->setObjectName(QStringLiteral("Title"));
+        (new QLineEdit(window.get()))->setObjectName(QStringLiteral("LogoFileName"));
+        (new QLabel(window.get()))->setObjectName(QStringLiteral("Logo"));
+        bindControls(controls);
+        return window.release();
+    }
+
+private:
+    static EditorKind kindOf(QList<ElementRow> schema)
+    {
+        EditorKind kind;
+        kind.schema = std::move(schema);
+        return kind;
+    }
+};
+
+} // namespace
+
+TEST(EditorSchema, AnElementWithoutItsControlStopsTheWindowFromLoading)
+{
+    const ElementText plain = ElementText::Plain;
+    const struct {
+        const char* what;
+        QList<ElementRow> schema;
+        const char* named;
+    } cases[] = {
+        {"control not in the layout", {{"title", "Title", plain, 1, 1}, {"description", "Summary", plain, 2, 2}},
+         "description"},
+        {"no control, not the owner", {{"title", "Title", plain, 1, 1}, {"email", nullptr, plain, 2, 2}}, "email"},
+        {"a label is no text box", {{"title", "Logo", plain, 1, 1}}, "title"},
+        {"image box not in the layout", {{"logo", "LogoFileName", plain, 1, 1, "Picture1"}}, "logo"},
+        {"a gap in the open's order", {{"memberid", nullptr, plain, 0, 1}, {"title", "Title", plain, 2, 2}}, "title"},
+        {"a place taken twice", {{"title", "Title", plain, 1, 1}, {"logo", "LogoFileName", plain, 2, 1}}, "logo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchemaProbe editor(c.schema);
+        try {
+            editor.Load();
+            ADD_FAILURE() << "the window loaded";
+        } catch (const std::logic_error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(std::string("element ") + c.named), std::string::npos) << message;
+        }
+        EXPECT_FALSE(editor.IsLoaded());
+    }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 
@@ -33,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        setFtpPortForTesting(0);
         server.stop();
         EditorTest::TearDown();
     }
@@ -128,6 +128,26 @@ TEST_F(DocumentUpload, WithoutLogoTheUploadEndsAfterTheDocument)
     EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
     EXPECT_EQ(uploaded().size(), 1);
     EXPECT_EQ(status(), QStringLiteral("Uploading completed..."));
+}
+
+TEST_F(DocumentUpload, AnUploadThatThrowsLeavesTheNextOneFree)
+{
+    EditorForm& f = newDocument("ABC");
+    line(f, "Title")->setText(QStringLiteral("Thrown"));
+    line(f, "LogoFileName")->clear();
+    saveAs(f, QStringLiteral("thrown.abd"));
+    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setOnShow([](const pl::MessageBoxSeam::Shown& box) {
+        if (box.prompt == kCompleted)
+            throw std::runtime_error("thrown inside the upload");
+    });
+    EXPECT_THROW(f.Upload_Click(), std::runtime_error);
+
+    pl::MessageBoxSeam::clear();
+    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    f.Upload_Click();
+    EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted})) << "not refused as in progress";
+    EXPECT_EQ(storedInOrder().size(), 2);
 }
 
 TEST_F(DocumentUpload, AFailedLogoOfAPressReleaseSaysOnlyWhatTheTransferSaid)

@@ -53,9 +53,6 @@ protected:
     void TearDown() override
     {
         server.stop();
-        setFtpPortForTesting(0);
-        setFtpTimeoutsForTesting(0, 0);
-        pl::MessageBoxSeam::setOnShow({});
         for (QString* text : {&gstrAppTitle, &gstrFTPHost, &gstrFTPUser, &gstrFTPPassword})
             text->clear();
         AppTest::TearDown();
@@ -357,4 +354,34 @@ TEST_F(FtpUpload, EventsRunWhileSendingAndASecondUploadIsRefused)
     pl::MessageBoxSeam::clear();
     EXPECT_TRUE(gboolFTPUpload(QStringLiteral("logo.jpg"), QString(), false));
     EXPECT_EQ(readFile(server.uploadsPath() + QStringLiteral("/logo.jpg")), QByteArray("logo"));
+}
+
+TEST_F(FtpUpload, TheTransferReportsHowItEndedAndShowsNothing)
+{
+    startServer();
+    writeFile(QStringLiteral("Files/letter.prd"), "<doc/>");
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int nobodyListens = closed.serverPort();
+    closed.close();
+
+    const struct {
+        const char* what;
+        const char* file;
+        int port;
+        FtpResult expected;
+    } cases[] = {
+        {"sent", "letter.prd", server.port(), FtpResult::Sent},
+        {"no such file", "missing.prd", server.port(), FtpResult::NoFile},
+        {"a path, not a name", "../letter.prd", server.port(), FtpResult::NoFile},
+        {"nobody listens", "letter.prd", nobodyListens, FtpResult::NoConnection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pl::MessageBoxSeam::clear();
+        setFtpPortForTesting(c.port);
+        EXPECT_EQ(FtpTransfer(QString::fromLatin1(c.file), QStringLiteral("1234"), true), c.expected);
+        EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+    }
+    EXPECT_EQ(uploaded().size(), 1);
 }

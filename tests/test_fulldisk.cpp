@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/errorof.h"
 
 #include "platform/registry.h"
 #include "platform/runtimeerror.h"
@@ -122,18 +123,6 @@ QByteArray document(const QString& title)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc><item><title>" + title.toUtf8()
            + "</title></item></doc>\n";
-}
-
-int errorOf(const std::function<void()>& step, QString* description = nullptr)
-{
-    try {
-        step();
-    } catch (const pl::RuntimeError& error) {
-        if (description)
-            *description = error.description();
-        return error.number();
-    }
-    return 0;
 }
 
 QByteArray fileBytes(const QString& path)

@@ -215,8 +215,7 @@ protected:
             button(account, "Close")->click();
             ASSERT_FALSE(account.IsLoaded());
         }
-        pl::MessageBoxSeam::clear();
-        pl::CommonDialogSeam::clear();
+        ResetTestSeams();
         Settle();
     }
 

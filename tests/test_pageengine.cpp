@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/engineleaks.h"
 
 #include "services/modPelmor.h"
 #include "shell/frmAppMain.h"
@@ -13,22 +14,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The engine's own libraries (not built here) free some objects with a size other than the one
-// they allocated them with, and keep some allocations to the end of the process; both are the
-// engine's, not ours, and every other check stays on.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libudev.so\n";
-}
-#endif
 
 namespace {
 
@@ -106,11 +91,6 @@ protected:
         ShowMainWindow();
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
-    }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        setServiceBaseForTesting(QString());
     }
 
     LoopbackPages pages;

@@ -63,13 +63,6 @@ protected:
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
     }
-    void TearDown() override
-    {
-        AppTest::TearDown();
-        setPageBrowserFactoryForTesting(nullptr);
-        setPageBrowserModulePathForTesting(QString());
-        setServiceBaseForTesting(QString());
-    }
 
     FakeFactory factory;
 };

@@ -1,8 +1,8 @@
 #include "support/apptest.h"
+#include "support/errorof.h"
 
 #include "platform/filecopy.h"
 #include "platform/picture.h"
-#include "platform/runtimeerror.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -15,16 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const pl::RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 QByteArray encoded(const char* format)
 {

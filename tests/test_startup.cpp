@@ -1,4 +1,5 @@
 #include "services/countries.h"
+#include "shell/frmAccountInformation.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStartup.h"
@@ -9,8 +10,7 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "services/modPelmor.h"
-#include "support/apptest.h"
-#include "support/httpserver.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,67 +28,22 @@ namespace {
 
 const QColor kRefused(255, 192, 192);
 const QColor kWhite(255, 255, 255);
-const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
 
-const QByteArray kProfile = "<memid>M42</memid><fname>Ann</fname><lname>Lee</lname><country>Chad</country>"
-                            "<position>Editor</position><company>Acme &amp; Co</company><aboutus>We write.</aboutus>"
-                            "<logo>logo.jpg</logo><website>http://acme.example</website><contactno>555-1</contactno>";
+frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
 
-// Stands in for the account window: the sign-in heads it and shows it.
-class AccountStub : public pl::Form {
-public:
-    AccountStub()
-        : pl::Form(QStringLiteral("frmAccountInformation"), Kind::MdiChild)
-    {
-    }
-
-protected:
-    QWidget* CreateControls() override
-    {
-        auto* w = new QWidget;
-        auto* heading = new QLabel(QStringLiteral("Account Information"), w);
-        heading->setObjectName(QStringLiteral("Heading"));
-        return w;
-    }
-    void ControlsDestroyed() override {}
-};
-
-class StartWindow : public AppTest {
+class StartWindow : public ServiceTest, protected WindowControls<startup> {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
-        if (!pl::Forms::isRegistered(QStringLiteral("frmAccountInformation")))
-            pl::Forms::registerForm(QStringLiteral("frmAccountInformation"), [] { return new AccountStub; });
+        ServiceTest::SetUp();
         frmAppMain& main = ShowMainWindow();
         QApplication::setActiveWindow(main.widget());
         frmStartup::instance().Show();
         Settle();
     }
-    void TearDown() override
-    {
-        setServiceBaseForTesting({});
-        AppTest::TearDown();
-    }
 
-    static frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
     static bool startupLoaded() { return startup() && startup()->IsLoaded(); }
-    template <class T>
-    static T* ctl(const char* name)
-    {
-        return startup()->widget()->findChild<T*>(QString::fromLatin1(name));
-    }
-    static QLineEdit* edit(const char* name) { return ctl<QLineEdit>(name); }
     static QColor back(QWidget* box) { return box->palette().color(QPalette::Base); }
-    // Waits until the exchange's answer has come back and been handled.
-    static void settleExchange(const char* name)
-    {
-        QPointer<WSExchange> exchange = startup()->widget()->findChild<WSExchange*>(QString::fromLatin1(name));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !exchange || !exchange->Busy(); }, 5000));
-        Settle();
-    }
     static QString wire(const QString& value) { return EncodeQueryValue(value); }
     // The request line up to its "now" value, which the test cannot know to the second.
     QString sentWithoutNow(int index) const
@@ -106,8 +61,6 @@ protected:
         edit("txtUserEmail")->setText(email);
         edit("txtUserPassword")->setText(password);
     }
-
-    TestHttpServer server;
 };
 
 } // namespace
@@ -234,7 +187,7 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
 
     // The window is gone with its instance, and the main window is handed over.
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
-    EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance(QStringLiteral("frmAccountInformation"))))
+    EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance<frmAccountInformation>()))
         << "a profile with an about-us text opens no account window";
     EXPECT_DOUBLE_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
     EXPECT_GT(main.picMenuWidth(), 0);
@@ -255,7 +208,7 @@ TEST_F(StartWindow, ASignInWithoutAboutUsOpensTheAccountWindowForSetup)
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startup()->cmdSignin_Click();
     settleExchange("wbWSLogin");
-    pl::Form* account = pl::Forms::instance(QStringLiteral("frmAccountInformation"));
+    pl::Form* account = pl::Forms::instance<frmAccountInformation>();
     ASSERT_TRUE(IsFormLoaded(*account));
     EXPECT_TRUE(account->Visible());
     EXPECT_EQ(account->widget()->findChild<QLabel*>(QStringLiteral("Heading"))->text(),
@@ -343,33 +296,6 @@ TEST_F(StartWindow, AnUnnamedCodeDoesNothingAndTheFlagStays)
     EXPECT_EQ(status(), QStringLiteral("Signing in, please wait..."));
     EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
     EXPECT_TRUE(startupLoaded());
-}
-
-TEST_F(StartWindow, SignInTimesOutAtTwentyAndALateOneStillSignsIn)
-{
-    server.enqueue(TestHttpServer::held());
-    edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
-    edit("txtPassword")->setText(QStringLiteral("pw"));
-    startup()->cmdSignin_Click();
-    EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
-    for (int i = 1; i <= 19; ++i) {
-        startup()->tmrLoginTimeout_Timer();
-        EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (%1)").arg(i));
-    }
-    EXPECT_TRUE(prompts().isEmpty());
-    startup()->tmrLoginTimeout_Timer();
-    EXPECT_EQ(prompts(), QStringList{kTimedOut});
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
-    EXPECT_EQ(status(), QStringLiteral("Unable to sign in due to internet connection time out."));
-    EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
-    EXPECT_TRUE(startup()->Visible());
-
-    ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile)));
-    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
-    Settle();
-    EXPECT_FALSE(startupLoaded());
-    EXPECT_EQ(prompts().size(), 1);
 }
 
 TEST_F(StartWindow, ASignInThatSucceedsWhileTheTimeOutMessageIsOpenIsKept)
@@ -555,31 +481,6 @@ TEST_F(StartWindow, SignUpRefusalsKeepTheFields)
     }
 }
 
-TEST_F(StartWindow, SignUpTimesOutWithItsOwnTextsOnTheSharedCounter)
-{
-    server.setDefaultAnswer(TestHttpServer::held());
-    edit("txtEmail")->setText(QStringLiteral("a@b.c"));
-    edit("txtPassword")->setText(QStringLiteral("pw"));
-    startup()->cmdSignin_Click();
-    for (int i = 0; i < 5; ++i)
-        startup()->tmrLoginTimeout_Timer();
-    fillSignUp(QStringLiteral("F"), QStringLiteral("L"), 0, QStringLiteral("f@l"), QStringLiteral("pw"));
-    startup()->cmdSignup_Click();
-    // The sign-in's next tick counts on from the sign-up's start.
-    startup()->tmrLoginTimeout_Timer();
-    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (1)"));
-    for (int i = 2; i <= 19; ++i)
-        startup()->tmrRegisterTimeout_Timer();
-    EXPECT_EQ(status(), QStringLiteral("Signing up, please wait... (19)"));
-    startup()->tmrRegisterTimeout_Timer();
-    EXPECT_EQ(prompts(), QStringList{kTimedOut});
-    EXPECT_EQ(status(), QStringLiteral("Unable to sign up due to internet connection time out."));
-    EXPECT_FALSE(ctl<QTimer>("tmrRegisterTimeout")->isActive());
-    EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
-    startup()->tmrLoginTimeout_Timer();
-    EXPECT_EQ(status(), QStringLiteral("Signing in, please wait... (0)"));
-}
-
 TEST_F(StartWindow, WorkOfflineHandsOverWithoutSigningIn)
 {
     frmAppMain& main = frmAppMain::instance();
@@ -665,31 +566,9 @@ TEST_F(StartWindow, DoubleClickingAFrameTogglesItsHiddenFrame)
 }
 
 namespace {
-class ProgramRun : public AppTest {
+class ProgramRun : public ServiceTest, protected WindowControls<startup> {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
-    }
-    void TearDown() override
-    {
-        setServiceBaseForTesting({});
-        AppTest::TearDown();
-    }
-    static frmStartup& startup() { return frmStartup::instance(); }
-    static QLineEdit* edit(const char* name)
-    {
-        return startup().widget()->findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
-    static void waitIdle(const char* exchange)
-    {
-        QPointer<WSExchange> wb = startup().widget()->findChild<WSExchange*>(QString::fromLatin1(exchange));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb || !wb->Busy(); }, 5000));
-        Settle();
-    }
-    TestHttpServer server;
+    static frmStartup& startWindow() { return frmStartup::instance(); }
 };
 } // namespace
 
@@ -703,24 +582,24 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
         splash->Starter_Timer();
     Settle();
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
-    ASSERT_TRUE(startup().Visible());
+    ASSERT_TRUE(startWindow().Visible());
 
     // Sign up.
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     edit("txtFirstName")->setText(QStringLiteral("Ann"));
     edit("txtLastName")->setText(QStringLiteral("Lee"));
-    startup().widget()->findChild<QComboBox*>(QStringLiteral("cboCountry"))->setCurrentIndex(0);
+    ctl<QComboBox>("cboCountry")->setCurrentIndex(0);
     edit("txtUserEmail")->setText(QStringLiteral("ann@x.org"));
     edit("txtUserPassword")->setText(QStringLiteral("pw"));
-    startup().widget()->findChild<QPushButton*>(QStringLiteral("cmdSignup"))->click();
-    waitIdle("wbWSRegister");
+    ctl<QPushButton>("cmdSignup")->click();
+    settleExchange("wbWSRegister");
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Signing up successfully."));
     EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
 
     // Sign in.
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     edit("txtPassword")->setText(QStringLiteral("pw"));
-    startup().widget()->findChild<QPushButton*>(QStringLiteral("cmdSignin"))->click();
+    ctl<QPushButton>("cmdSignin")->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
     Settle();
     EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
@@ -732,26 +611,26 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     // Sign out from the tree, then in again: the e-mail box is empty for the product word.
     main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
     EXPECT_FALSE(gboolLoggedIn);
-    ASSERT_TRUE(startup().Visible());
+    ASSERT_TRUE(startWindow().Visible());
     EXPECT_TRUE(edit("txtEmail")->text().isEmpty());
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
     edit("txtPassword")->setText(QStringLiteral("pw"));
-    startup().cmdSignin_Click();
+    startWindow().cmdSignin_Click();
     ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
     Settle();
     EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
 
     // Back to the start window by the status strip, then offline, then exit.
     main.picStatus_DblClick();
-    ASSERT_TRUE(startup().Visible());
+    ASSERT_TRUE(startWindow().Visible());
     EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
-    startup().cmdWorkOffline_Click();
+    startWindow().cmdWorkOffline_Click();
     Settle();
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Working offline"));
     EXPECT_TRUE(gboolLoggedIn) << "working offline changes nothing of the sign-in";
     main.picStatus_DblClick();
-    startup().cmdExit_Click();
+    startWindow().cmdExit_Click();
     EXPECT_FALSE(IsFormLoaded(main));
     EXPECT_EQ(server.requestLines().size(), 3);
     EXPECT_TRUE(pl::MessageBoxSeam::shown().size() == 1) << "only the sign-up's thanks";

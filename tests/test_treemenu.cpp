@@ -4,6 +4,7 @@
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
+#include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 // Stands in for an editor: counts the calls of its public members.
-class EditorStub : public pl::Form {
+class EditorStub : public pl::Form, public DocumentEditor {
     Q_OBJECT
 
 public:
@@ -26,8 +27,8 @@ public:
     {
     }
 
-    Q_INVOKABLE void NewFile() { calls << QStringLiteral("NewFile:") + (Visible() ? "shown" : "hidden"); }
-    Q_INVOKABLE void OpenFile() { calls << QStringLiteral("OpenFile:") + (Visible() ? "shown" : "hidden"); }
+    void NewFile() override { calls << QStringLiteral("NewFile:") + (Visible() ? "shown" : "hidden"); }
+    void OpenFile() override { calls << QStringLiteral("OpenFile:") + (Visible() ? "shown" : "hidden"); }
 
     static QStringList calls;
 

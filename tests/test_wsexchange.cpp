@@ -7,8 +7,7 @@
 #include "platform/runtimeerror.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
-#include "support/apptest.h"
-#include "support/httpserver.h"
+#include "support/windowtest.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -93,8 +92,6 @@ WSSetup ProbeSetup()
     return s;
 }
 
-const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
-
 // PHP's own web server on a free loopback port, running the tests' service script: it writes
 // each request's decoded query as a line of JSON into its log and answers with a result code.
 class PhpService {
@@ -151,20 +148,17 @@ private:
     int m_port = 0;
 };
 
-class Exchange : public AppTest {
+class Exchange : public ServiceTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
+        ServiceTest::SetUp();
         frmAppMain::instance().Load();
     }
     void TearDown() override
     {
         delete probe;
         probe = nullptr;
-        setServiceBaseForTesting({});
         AppTest::TearDown();
     }
 
@@ -179,20 +173,9 @@ protected:
     void sendAndSettle(const WSKeys& keys)
     {
         probe->wbProbe->Send(keys);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !probe->wbProbe->Busy(); }, 5000));
-        Settle();
+        settleExchange(probe->wbProbe);
     }
 
-    QString status() { return frmAppMain::instance().lblStatus()->text(); }
-    QStringList boxes()
-    {
-        QStringList prompts;
-        for (const auto& box : pl::MessageBoxSeam::shown())
-            prompts << box.prompt;
-        return prompts;
-    }
-
-    TestHttpServer server;
     ExchangeForm* probe = nullptr;
 };
 
@@ -401,9 +384,9 @@ TEST_F(Exchange, ARequestClosedUnansweredGoesOutOnceAndTheTimeOutFollows)
     EXPECT_TRUE(form.tmrProbe->isActive());
     for (int i = 1; i <= 19; ++i)
         form.wbProbe->Tick();
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty());
     form.wbProbe->Tick();
-    EXPECT_EQ(boxes(), QStringList{kTimedOut});
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
     EXPECT_TRUE(form.codes.isEmpty());
     EXPECT_EQ(server.requestLines().size(), 1);
@@ -466,7 +449,7 @@ TEST_F(Exchange, AnUntrustedCertificateIsRefusedBeforeTheRequestAndTheTimeOutFol
     EXPECT_TRUE(form.tmrProbe->isActive());
     for (int i = 1; i <= 20; ++i)
         form.wbProbe->Tick();
-    EXPECT_EQ(boxes(), QStringList{kTimedOut});
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
 }
 
 TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
@@ -508,7 +491,7 @@ TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
     form.onResult = [](const QString&, const WSReply& reply) { reply.Node(QStringLiteral("memid")); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
                                                   "mGetProbeResponseData")});
     EXPECT_FALSE(form.tmrProbe->isActive()) << "the code was read: the timer was off already";
     EXPECT_TRUE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php")));
@@ -597,7 +580,7 @@ TEST_F(Exchange, TheRealTimerDrivesTheTicks)
     server.enqueue(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.tmrProbe->isActive(); }, 5000));
-    EXPECT_EQ(boxes(), QStringList{kTimedOut});
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
 }
 

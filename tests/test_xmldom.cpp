@@ -1,24 +1,10 @@
 #include "support/apptest.h"
+#include "support/errorof.h"
 
-#include "platform/runtimeerror.h"
 #include "platform/xmldom.h"
 
 #include <QFile>
 #include <QStringEncoder>
-
-namespace {
-
-int errorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const pl::RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 class XmlDom : public AppTest {};
 

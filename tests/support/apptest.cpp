@@ -1,37 +1,27 @@
 #include "apptest.h"
+#include "layer.h"
 
 #include "platform/apppath.h"
 #include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
-#include "services/modPelmor.h"
-#include "shell/frmAppMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QWidget>
 
-void ResetSignInState()
+void ResetTestSeams()
 {
-    gboolLoggedIn = false;
-    for (QString* text : {&gstrUserName, &gstrMemberID, &gstrFirstName, &gstrCountry, &gstrPosition, &gstrCompany,
-                          &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
-        text->clear();
-    gvarLastName = QVariant();
-}
-
-frmAppMain& ShowMainWindow()
-{
-    frmAppMain& main = frmAppMain::instance();
-    // No splash: its timer would write into the status strip while a test waits.
-    main.Splashed(true);
-    main.Show();
-    Settle();
-    return main;
+    pl::MessageBoxSeam::enable();
+    pl::MessageBoxSeam::clear();
+    pl::CommonDialogSeam::enable();
+    pl::CommonDialogSeam::clear();
+    pl::Forms::setModalLoops(false);
+    pl::reg::setReadOnlyForTesting(false);
+    ResetLayerSeams();
 }
 
 void Settle()
@@ -52,26 +42,17 @@ void AppTest::SetUp()
         QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("Templates/") + name));
     pl::setAppPath(m_dir.path());
     pl::reg::setStorePath(root.filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.ini")));
-    pl::reg::setReadOnlyForTesting(false);
-    pl::MessageBoxSeam::enable();
-    pl::MessageBoxSeam::clear();
-    pl::CommonDialogSeam::enable();
-    pl::CommonDialogSeam::clear();
-    ResetSignInState();
+    ResetTestSeams();
+    ResetLayer();
 }
 
 void AppTest::TearDown()
 {
+    // First: the windows unloaded below may show a box, and a test's answers must not outlive it.
+    ResetTestSeams();
     pl::Forms::reset();
     Settle();
-    pl::MessageBoxSeam::clear();
-    pl::CommonDialogSeam::clear();
-    ResetSignInState();
-}
-
-QString AppTest::status()
-{
-    return frmAppMain::instance().lblStatus()->text();
+    ResetLayer();
 }
 
 QStringList AppTest::prompts()

@@ -30,11 +30,19 @@ private:
 
 class frmAppMain;
 
-// The main window shown as after its splash.
+// The main window shown as after its splash. It and status() are there for the tests of the whole
+// program only, ResetSignInState() from the services' tests up.
 frmAppMain& ShowMainWindow();
 
 // Every variable of the sign-in state back to its value at program start.
 void ResetSignInState();
+// The services' test seams (FTP) back at their usual places.
+void ResetServicesSeams();
+
+// Every test seam as a test starts with it: message boxes and file dialogs answered by their seams
+// with nothing recorded or queued, modal windows returning at once, the service, FTP and page
+// module at their usual places, the settings store writable.
+void ResetTestSeams();
 
 // Lets queued events and deferred deletions run.
 void Settle();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/apptest.h"
+#include "support/windowtest.h"
 
 #include "editors/editorform.h"
 #include "platform/commondialog.h"
@@ -39,20 +39,12 @@ protected:
     {
         AppTest::SetUp();
         ShowMainWindow();
-        pl::MessageBoxSeam::clear();
+        ResetTestSeams();
     }
 
     static EditorForm& editor(const QString& name) { return *static_cast<EditorForm*>(pl::Forms::instance(name)); }
     static void click(const QString& key) { frmAppMain::instance().tvMenu_NodeClick(frmAppMain::instance().node(key)); }
 
-    template <class T>
-    static T* ctl(pl::Form& form, const char* name)
-    {
-        T* control = form.widget() ? form.widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!control)
-            ADD_FAILURE() << "no control " << name;
-        return control;
-    }
     static QLineEdit* line(pl::Form& form, const char* name) { return ctl<QLineEdit>(form, name); }
     static QPlainTextEdit* plain(pl::Form& form, const char* name) { return ctl<QPlainTextEdit>(form, name); }
     static QComboBox* combo(pl::Form& form, const char* name) { return ctl<QComboBox>(form, name); }

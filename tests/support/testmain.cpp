@@ -1,8 +1,5 @@
-#include "editors/registereditors.h"
-#include "platform/commondialog.h"
-#include "platform/form.h"
-#include "platform/msgbox.h"
-#include "shell/registerforms.h"
+#include "layer.h"
+#include "support/apptest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,13 +24,9 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("PelmorTests"));
-    // No test ever waits on a real modal loop: boxes and file dialogs are answered by their seams,
-    // modal windows return at once.
-    pl::MessageBoxSeam::enable();
-    pl::CommonDialogSeam::enable();
-    pl::Forms::setModalLoops(false);
-    RegisterShellForms();
-    RegisterEditorForms();
+    PrepareLayer();
+    // Boxes and file dialogs are answered by their seams, modal windows return at once; only the
+    // tests of the real dialogs turn that off, for themselves.
+    ResetTestSeams();
     return RUN_ALL_TESTS();
 }

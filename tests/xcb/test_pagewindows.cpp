@@ -1,5 +1,5 @@
-#include "support/apptest.h"
-#include "support/httpserver.h"
+#include "support/windowtest.h"
+#include "support/engineleaks.h"
 #include "support/screencolour.h"
 
 #include "platform/form.h"
@@ -14,22 +14,6 @@
 #include <QLibraryInfo>
 #include <QTest>
 #include <dlfcn.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The engine's own libraries (not built here) free some objects with a size other than the one
-// they allocated them with, and keep some allocations to the end of the process; both are the
-// engine's, not ours, and every other check stays on.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libudev.so\n";
-}
-#endif
 
 namespace {
 
@@ -66,13 +50,11 @@ QByteArray ColouredPage(const QColor& colour)
 
 // The real page module and engine on a real X server, against the loopback front end: what the
 // member sees in the page windows.
-class PageWindowsOnScreen : public AppTest {
+class PageWindowsOnScreen : public ServiceTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        ASSERT_TRUE(server.start());
-        setServiceBaseForTesting(server.baseUrl());
+        ServiceTest::SetUp();
         ShowMainWindow();
         gstrMemberID = QStringLiteral("7");
         gboolLoggedIn = true;
@@ -80,11 +62,8 @@ protected:
     void TearDown() override
     {
         AppTest::TearDown();
-        setServiceBaseForTesting(QString());
         KeepTheGLDriverMapped();
     }
-
-    TestHttpServer server;
 };
 
 TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)

@@ -1,6 +1,6 @@
 #include "support/apptest.h"
 
-#include "platform/form.h"
+#include "shell/frmStartup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -25,7 +25,7 @@ class StartUpWeight : public AppTest {};
 TEST_F(StartUpWeight, NeitherThePageEngineNorGLNorTheTransferLibraryIsLoadedAtStart)
 {
     ShowMainWindow();
-    pl::Forms::instance(QStringLiteral("frmStartup"))->Show();
+    frmStartup::instance().Show();
     Settle();
     const QString maps = QString::fromLatin1(MappedLibraries());
     ASSERT_FALSE(maps.isEmpty());

@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/modalanswer.h"
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -181,12 +181,9 @@ TEST_F(WindowsFit, MessageBoxIsWideEnoughForItsTitle)
     int width = 0;
     int needed = 0;
     // The box is modal: it is measured and answered from the event loop it runs.
-    std::function<void()> answer = [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
         title = box->windowTitle();
         width = box->width();
         // A window manager draws the title in a bold title bar font beside its icon and buttons.
@@ -195,10 +192,8 @@ TEST_F(WindowsFit, MessageBoxIsWideEnoughForItsTitle)
         needed = QFontMetrics(font).horizontalAdvance(title)
                  + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
         box->button(QMessageBox::Ok)->click();
-    };
-    QTimer::singleShot(0, answer);
+    });
     EXPECT_EQ(pl::MsgBox(QStringLiteral("Saved."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle), pl::vbOK);
-    pl::MessageBoxSeam::enable();
     EXPECT_EQ(title, QStringLiteral("PELMOR Version 1.0"));
     EXPECT_GE(width, needed);
 }

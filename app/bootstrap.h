@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// What every start of the program does once its application object exists and before the event
+// loop runs: the program itself, its tests and its benchmarks all start through here.
+void Bootstrap(const QString& applicationName = QStringLiteral("Pelmor"));

@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers every window of the shell under its name.
-void RegisterShellForms();

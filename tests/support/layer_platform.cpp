@@ -1,0 +1,12 @@
+#include "layer.h"
+
+#include <QCoreApplication>
+
+void PrepareLayer()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
+}
+
+void ResetLayerSeams() {}
+
+void ResetLayer() {}

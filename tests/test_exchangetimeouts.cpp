@@ -1,0 +1,232 @@
+#include "shell/frmAccountInformation.h"
+#include "shell/frmAppMain.h"
+#include "shell/frmChangePassword.h"
+#include "shell/frmStartup.h"
+
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "services/modPelmor.h"
+#include "support/windowtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <ostream>
+
+// Each exchange with the service counts the seconds of its request in the status line; at its
+// limit it tells the member the connection timed out, and an answer that comes later is still
+// handled.
+
+namespace {
+
+frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
+frmAccountInformation* account()
+{
+    return static_cast<frmAccountInformation*>(pl::Forms::find(QStringLiteral("frmAccountInformation")));
+}
+frmChangePassword* dialog()
+{
+    return static_cast<frmChangePassword*>(pl::Forms::find(QStringLiteral("frmChangePassword")));
+}
+
+bool startupLoaded() { return startup() && startup()->IsLoaded(); }
+bool dialogLoaded() { return dialog() && dialog()->IsLoaded(); }
+
+class ExchangeTimeOut;
+
+struct TimeOutCase {
+    const char* name;
+    // Shows the window, sends the request with its answer held, and ticks up to the limit.
+    std::function<void(ExchangeTimeOut&)> countToTheLimit;
+    // The timer's tick that reaches the limit.
+    std::function<void()> tick;
+    const char* timedOutStatus;
+    std::function<QTimer*()> timer;
+    // What follows the time-out, given the status that stood while the message was shown.
+    std::function<void(ExchangeTimeOut&, const QString& statusAtBox)> afterTheLimit;
+};
+
+void PrintTo(const TimeOutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ExchangeTimeOut : public ServiceTest, public ::testing::WithParamInterface<TimeOutCase> {
+public:
+    using AppTest::prompts;
+    using AppTest::status;
+    TestHttpServer& service() { return server; }
+
+    // The start window as the program shows it after the splash.
+    static void showStartWindow()
+    {
+        frmAppMain& main = ShowMainWindow();
+        QApplication::setActiveWindow(main.widget());
+        frmStartup::instance().Show();
+        Settle();
+    }
+    static void signIn()
+    {
+        gboolLoggedIn = true;
+        gstrMemberID = QStringLiteral("M42");
+        gstrUserName = QStringLiteral("ann@x.org");
+    }
+    // Ticks from `first` to `last`, the status showing each tick's count.
+    static void countTicks(const std::function<void()>& tick, const char* counting, int first, int last)
+    {
+        for (int i = first; i <= last; ++i) {
+            tick();
+            EXPECT_EQ(status(), QString::fromLatin1(counting).arg(i));
+        }
+    }
+};
+
+void SignInTick() { startup()->tmrLoginTimeout_Timer(); }
+void SignUpTick() { startup()->tmrRegisterTimeout_Timer(); }
+void UpdateTick() { account()->tmrUpdateTimeout_Timer(); }
+void ChangePasswordTick() { dialog()->ChangePasswordTimeout_Timer(); }
+
+const TimeOutCase kCases[] = {
+    {"SignIn",
+     [](ExchangeTimeOut& t) {
+         t.showStartWindow();
+         t.service().enqueue(TestHttpServer::held());
+         ctl<QLineEdit>(startup(), "txtEmail")->setText(QStringLiteral("ann@x.org"));
+         ctl<QLineEdit>(startup(), "txtPassword")->setText(QStringLiteral("pw"));
+         startup()->cmdSignin_Click();
+         EXPECT_TRUE(ctl<QTimer>(startup(), "tmrLoginTimeout")->isActive());
+         t.countTicks(SignInTick, "Signing in, please wait... (%1)", 1, 19);
+         EXPECT_TRUE(t.prompts().isEmpty());
+     },
+     SignInTick, "Unable to sign in due to internet connection time out.",
+     [] { return ctl<QTimer>(startup(), "tmrLoginTimeout"); },
+     [](ExchangeTimeOut& t, const QString&) {
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+         EXPECT_TRUE(startup()->Visible());
+
+         ASSERT_TRUE(t.service().waitForRequests(1));
+         ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile)));
+         ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+         Settle();
+         EXPECT_FALSE(startupLoaded());
+         EXPECT_EQ(t.prompts().size(), 1);
+     }},
+    // The sign-up shares its counter with the sign-in.
+    {"SignUp",
+     [](ExchangeTimeOut& t) {
+         t.showStartWindow();
+         t.service().setDefaultAnswer(TestHttpServer::held());
+         ctl<QLineEdit>(startup(), "txtEmail")->setText(QStringLiteral("a@b.c"));
+         ctl<QLineEdit>(startup(), "txtPassword")->setText(QStringLiteral("pw"));
+         startup()->cmdSignin_Click();
+         for (int i = 0; i < 5; ++i)
+             SignInTick();
+         ctl<QLineEdit>(startup(), "txtFirstName")->setText(QStringLiteral("F"));
+         ctl<QLineEdit>(startup(), "txtLastName")->setText(QStringLiteral("L"));
+         ctl<QComboBox>(startup(), "cboCountry")->setCurrentIndex(0);
+         ctl<QLineEdit>(startup(), "txtUserEmail")->setText(QStringLiteral("f@l"));
+         ctl<QLineEdit>(startup(), "txtUserPassword")->setText(QStringLiteral("pw"));
+         startup()->cmdSignup_Click();
+         // The sign-in's next tick counts on from the sign-up's start.
+         SignInTick();
+         EXPECT_EQ(t.status(), QStringLiteral("Signing in, please wait... (1)"));
+         for (int i = 2; i <= 19; ++i)
+             SignUpTick();
+         EXPECT_EQ(t.status(), QStringLiteral("Signing up, please wait... (19)"));
+     },
+     SignUpTick, "Unable to sign up due to internet connection time out.",
+     [] { return ctl<QTimer>(startup(), "tmrRegisterTimeout"); },
+     [](ExchangeTimeOut& t, const QString&) {
+         EXPECT_TRUE(ctl<QTimer>(startup(), "tmrLoginTimeout")->isActive());
+         SignInTick();
+         EXPECT_EQ(t.status(), QStringLiteral("Signing in, please wait... (0)"));
+     }},
+    {"AccountUpdate",
+     [](ExchangeTimeOut& t) {
+         frmAppMain& main = ShowMainWindow();
+         QApplication::setActiveWindow(main.widget());
+         main.mnuAccountInfo()->setEnabled(true);
+         t.signIn();
+         main.mnuAccountInfo()->trigger();
+         t.service().enqueue(TestHttpServer::held());
+         account()->Update_Click();
+         t.countTicks(UpdateTick, "Updating account information... (%1)", 0, 9);
+         EXPECT_TRUE(t.prompts().isEmpty());
+     },
+     UpdateTick, "Unable to update account information due to internet connection time out.",
+     [] { return ctl<QTimer>(account(), "tmrUpdateTimeout"); },
+     [](ExchangeTimeOut& t, const QString& statusAtBox) {
+         EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+
+         ASSERT_TRUE(t.service().waitForRequests(1));
+         ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
+         ASSERT_TRUE(QTest::qWaitFor([&] { return t.prompts().size() == 2; }, 5000));
+         EXPECT_EQ(t.prompts().last(), QStringLiteral("Account has been updated successfully."));
+         EXPECT_EQ(t.status(), QStringLiteral("Account has been updated successfully."));
+
+         // A second update after an answered one counts from (0) again, one second after Update.
+         t.service().enqueue(TestHttpServer::held());
+         account()->Update_Click();
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&] { return t.status() == QLatin1String("Updating account information... (0)"); }, 2500));
+     }},
+    {"PasswordChange",
+     [](ExchangeTimeOut& t) {
+         frmAppMain& main = ShowMainWindow();
+         main.setPicMenuWidth(3000);
+         t.signIn();
+         main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+         main.mnuChangePassword()->setEnabled(true);
+         main.mnuChangePassword()->trigger();
+         Settle();
+         ASSERT_TRUE(dialogLoaded());
+         t.service().enqueue(TestHttpServer::held());
+         ctl<QLineEdit>(dialog(), "Current")->setText(QStringLiteral("old"));
+         ctl<QLineEdit>(dialog(), "New")->setText(QStringLiteral("new"));
+         ctl<QLineEdit>(dialog(), "Confirm")->setText(QStringLiteral("new"));
+         QTest::mouseClick(ctl<QPushButton>(dialog(), "Change"), Qt::LeftButton);
+         t.countTicks(ChangePasswordTick, "Sending request for change password... (%1)", 1, 19);
+         EXPECT_TRUE(t.prompts().isEmpty());
+     },
+     ChangePasswordTick, "Unable to send request due to internet connection time out.",
+     [] { return ctl<QTimer>(dialog(), "ChangePasswordTimeout"); },
+     [](ExchangeTimeOut& t, const QString& statusAtBox) {
+         EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+         EXPECT_TRUE(dialogLoaded());
+
+         ASSERT_TRUE(t.service().waitForRequests(1));
+         ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
+         ASSERT_TRUE(QTest::qWaitFor([] { return !dialogLoaded(); }, 5000));
+         Settle();
+         EXPECT_EQ(t.prompts().last(), QStringLiteral("Password has been changed successfully."));
+         EXPECT_TRUE(pl::Forms::find(QStringLiteral("frmStartup"))->Visible());
+     }},
+};
+
+} // namespace
+
+TEST_P(ExchangeTimeOut, TheLimitTickShowsTheMessageAndALateAnswerIsStillHandled)
+{
+    const TimeOutCase& c = GetParam();
+    c.countToTheLimit(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    QString statusAtBox;
+    pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+    c.tick();
+    pl::MessageBoxSeam::setOnShow({});
+    EXPECT_EQ(prompts(), QStringList{kTimedOut});
+    EXPECT_EQ(status(), QString::fromLatin1(c.timedOutStatus));
+    EXPECT_FALSE(c.timer()->isActive());
+    c.afterTheLimit(*this, statusAtBox);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachExchange, ExchangeTimeOut, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TimeOutCase>& info) { return std::string(info.param.name); });

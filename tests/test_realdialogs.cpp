@@ -1,0 +1,194 @@
+#include "shell/frmAppMain.h"
+
+#include "platform/commondialog.h"
+#include "platform/form.h"
+#include "platform/msgbox.h"
+#include "services/modPelmor.h"
+#include "support/modalanswer.h"
+#include "support/windowtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The real message box and the real modal loop, the seams off: each dialog is answered from a
+// timer once it is the active modal window, as the member would answer it, while the program
+// waits in the dialog's own event loop.
+
+namespace {
+
+// What a real message box showed.
+struct SeenBox {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the next message box by pressing its button, or with Escape for QMessageBox::NoButton.
+std::unique_ptr<ModalAnswer> PressOnNextBox(QMessageBox::StandardButton button, SeenBox* seen,
+                                            QWidget* beneath = nullptr)
+{
+    return std::make_unique<ModalAnswer>(
+        [button, seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr) << "the modal window is no message box";
+            *seen = {box->text(), box->windowTitle(), box->icon(), box->standardButtons()};
+            if (button == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(box->button(button), Qt::LeftButton);
+        },
+        beneath);
+}
+
+class RealDialogs : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        pl::MessageBoxSeam::disable();
+        pl::CommonDialogSeam::disable();
+        pl::Forms::setModalLoops(true);
+    }
+    // AppTest's tear-down puts the seams back before any window goes.
+
+    static void signIn()
+    {
+        gboolLoggedIn = true;
+        gstrMemberID = QStringLiteral("M42");
+        gstrUserName = QStringLiteral("ann@x.org");
+    }
+};
+
+} // namespace
+
+TEST_F(RealDialogs, AMessageBoxReturnsTheButtonTheMemberPressed)
+{
+    struct Case {
+        const char* name;
+        int style;
+        QMessageBox::StandardButton press; // NoButton: Escape
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        int answer;
+    };
+    const QMessageBox::StandardButtons okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const Case cases[] = {
+        {"OK", pl::vbOKOnly | pl::vbInformation, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok, pl::vbOK},
+        {"OK by Escape", pl::vbOKOnly | pl::vbCritical, QMessageBox::NoButton, QMessageBox::Critical, QMessageBox::Ok,
+         pl::vbOK},
+        {"OK of two", pl::vbOKCancel | pl::vbQuestion, QMessageBox::Ok, QMessageBox::Question, okCancel, pl::vbOK},
+        {"Cancel", pl::vbOKCancel | pl::vbQuestion, QMessageBox::Cancel, QMessageBox::Question, okCancel,
+         pl::vbCancel},
+        {"Cancel by Escape", pl::vbOKCancel, QMessageBox::NoButton, QMessageBox::NoIcon, okCancel, pl::vbCancel},
+        {"Yes", pl::vbYesNo | pl::vbExclamation, QMessageBox::Yes, QMessageBox::Warning, yesNo, pl::vbYes},
+        {"No", pl::vbYesNo | pl::vbQuestion, QMessageBox::No, QMessageBox::Question, yesNo, pl::vbNo},
+        {"No by Escape", pl::vbYesNo | pl::vbQuestion, QMessageBox::NoButton, QMessageBox::Question, yesNo, pl::vbNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeenBox seen;
+        const auto answer = PressOnNextBox(c.press, &seen);
+        const int result = pl::MsgBox(QStringLiteral("Go on?"), c.style, QStringLiteral("PELMOR Version 1.0"));
+        ASSERT_TRUE(answer->answered());
+        EXPECT_EQ(result, c.answer);
+        EXPECT_EQ(seen.text, QStringLiteral("Go on?"));
+        EXPECT_EQ(seen.title, QStringLiteral("PELMOR Version 1.0"));
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is gone once it has answered";
+    }
+    EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "no box went through the seam";
+}
+
+TEST_F(RealDialogs, TheSignedOutPromptGoesBackToTheStartWindowOnlyOnOK)
+{
+    frmAppMain& main = ShowMainWindow();
+    SeenBox seen;
+    {
+        const auto answer = PressOnNextBox(QMessageBox::Cancel, &seen);
+        main.mnuAccountInfo_Click();
+        ASSERT_TRUE(answer->answered());
+    }
+    EXPECT_EQ(seen.text, QStringLiteral("Process could not be continued, please logged in first."));
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
+
+    {
+        const auto answer = PressOnNextBox(QMessageBox::Ok, &seen);
+        main.mnuAccountInfo_Click();
+        ASSERT_TRUE(answer->answered());
+    }
+    pl::Form* startup = pl::Forms::find(QStringLiteral("frmStartup"));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_TRUE(startup->Visible());
+}
+
+// The menu's call stays in the modal window's loop until the member closes the window.
+TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
+{
+    struct Case {
+        const char* window;
+        QAction* (frmAppMain::*item)();
+        const char* closeButton;
+    };
+    const Case cases[] = {
+        {"frmAbout", &frmAppMain::mnuAbout, "OK"},
+        {"frmChangePassword", &frmAppMain::mnuChangePassword, "Cancel"},
+    };
+    frmAppMain& main = ShowMainWindow();
+    signIn();
+    main.mnuChangePassword()->setEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QStringList events;
+        ModalAnswer answer([&](QWidget* modal) {
+            pl::Form* window = pl::Forms::find(QString::fromLatin1(c.window));
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(modal, window->widget());
+            events << QStringLiteral("shown");
+            QTest::mouseClick(ctl<QPushButton>(window, c.closeButton), Qt::LeftButton);
+            events << QStringLiteral("closed");
+        });
+        (main.*c.item)()->trigger();
+        events << QStringLiteral("returned");
+        EXPECT_EQ(events, QStringList({QStringLiteral("shown"), QStringLiteral("closed"), QStringLiteral("returned")}));
+        EXPECT_FALSE(IsFormLoaded(*pl::Forms::find(QString::fromLatin1(c.window))));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(RealDialogs, AMessageBoxOverTheModalPasswordWindowAnswersIntoIt)
+{
+    frmAppMain& main = ShowMainWindow();
+    signIn();
+    main.mnuChangePassword()->setEnabled(true);
+    SeenBox seen;
+    QStringList events;
+    ModalAnswer answer([&](QWidget* modal) {
+        pl::Form* dialog = pl::Forms::find(QStringLiteral("frmChangePassword"));
+        ASSERT_NE(dialog, nullptr);
+        // Change with the boxes empty: the box comes up over the window and is answered there.
+        const auto pressOK = PressOnNextBox(QMessageBox::Ok, &seen, modal);
+        QTest::mouseClick(ctl<QPushButton>(dialog, "Change"), Qt::LeftButton);
+        events << (pressOK->answered() ? QStringLiteral("box answered") : QStringLiteral("no box"));
+        EXPECT_EQ(QApplication::activeModalWidget(), modal) << "the window is still up";
+        EXPECT_EQ(modal->focusWidget(), ctl<QLineEdit>(dialog, "Current")) << "the focus goes back to Current";
+        QTest::mouseClick(ctl<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    });
+    main.mnuChangePassword()->trigger();
+    events << QStringLiteral("returned");
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(events, QStringList({QStringLiteral("box answered"), QStringLiteral("returned")}));
+    EXPECT_EQ(seen.text, QStringLiteral("Please enter your current password."));
+    EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_FALSE(IsFormLoaded(*pl::Forms::find(QStringLiteral("frmChangePassword"))));
+}
