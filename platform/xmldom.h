@@ -11,6 +11,7 @@ namespace pl {
 
 class DOMDocument;
 struct DOMState;
+struct XmlText;
 
 // A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
 // alive. Reading or writing through Nothing raises error 91.
@@ -42,8 +43,9 @@ class DOMDocument {
 public:
     DOMDocument();
 
-    // Parses the file. A missing, empty or not well-formed file leaves the document without a
-    // root element; nothing is raised. Returns whether it parsed.
+    // Parses the file, read in the encoding its declaration names. A missing, empty or not
+    // well-formed file, a malformed declaration and an encoding not known here leave the
+    // document without a root element; nothing is raised. Returns whether it parsed.
     bool load(const QString& path);
     bool loadXML(const QString& xml);
 
@@ -55,13 +57,15 @@ public:
 
     // Writes the whole document into the file in one step: either the new file is in place or
     // the old one is left whole. Raises a run-time error on failure (61 when the disk is full).
+    // The file is written in the encoding the declaration names and laid out as the loaded one
+    // was; where a character cannot be written in it, in UTF-8, and the declaration then says so.
     void save(const QString& path) const;
     // The document as it would be saved, in UTF-8.
     QByteArray xml() const;
 
 private:
     friend class DOMNode;
-    bool loadBytes(const QByteArray& data);
+    bool loadText(const XmlText& text);
     static DOMNode wrap(const std::shared_ptr<DOMState>& state, const pugi::xml_node& node);
 
     std::shared_ptr<DOMState> m_state;

@@ -39,15 +39,21 @@ QString LongTimeFormat()
     return result.simplified();
 }
 
-// Text content of an element: the text of all its descendants, in document order.
+// Text content of an element: the text of all its descendants, in document order. Walked
+// without recursion, as a reply may nest deeper than the stack.
 void CollectText(const pugi::xml_node& node, QString& out)
 {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += QString::fromUtf8(child.value());
-        else if (child.type() == pugi::node_element)
-            CollectText(child, out);
-    }
+    struct Collector : pugi::xml_tree_walker {
+        QString* out = nullptr;
+        bool for_each(pugi::xml_node& child) override
+        {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                *out += QString::fromUtf8(child.value());
+            return true;
+        }
+    } collector;
+    collector.out = &out;
+    pugi::xml_node(node).traverse(collector);
 }
 
 bool IsWholePage(const QString& body)
@@ -61,10 +67,20 @@ bool IsWholePage(const QString& body)
 WSReply::WSReply(const QString& text)
     : m_doc(std::make_unique<pugi::xml_document>())
 {
-    QString xml = text;
-    xml.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    xml.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    xml = QStringLiteral("<response>") + xml + QStringLiteral("</response>");
+    // "&lt;" and "&gt;" back to "<" and ">" in one pass: Qt 6.4's QString::replace takes half a
+    // minute over a million of them.
+    QString xml = QStringLiteral("<response>");
+    xml.reserve(text.size() + 21);
+    for (qsizetype i = 0; i < text.size();) {
+        const QStringView rest = QStringView(text).mid(i, 4);
+        if (rest == QLatin1String("&lt;") || rest == QLatin1String("&gt;")) {
+            xml += rest.at(1) == QLatin1Char('l') ? QLatin1Char('<') : QLatin1Char('>');
+            i += 4;
+        } else {
+            xml += text.at(i++);
+        }
+    }
+    xml += QStringLiteral("</response>");
     const QByteArray utf8 = xml.toUtf8();
     // As with the DOM's loadXML, a text that is not well-formed leaves the document empty.
     if (!m_doc->load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))

@@ -745,6 +745,39 @@ TEST_F(DocumentEditors, ADocumentOpenedWhileTheFirstSaveYieldsIsLeftAsItWas)
     EXPECT_TRUE(reports().isEmpty()) << reports().join(QStringLiteral(",")).toStdString();
 }
 
+TEST_F(DocumentEditors, ADocumentInADeclaredEncodingOpensAndIsSavedInIt)
+{
+    const KindCase& k = kKinds[0];
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
+    const QString path = writeFile(QStringLiteral("Files/w.prd"),
+                                   declaration + "<pressrelease><item><title>caf\xE9 \x80</title><category/></item>"
+                                                 "</pressrelease>\n");
+    EditorForm& f = open(k, path);
+    EXPECT_EQ(line(f, "Title")->text(), S("café €"));
+    button(f, "Save")->click();
+    EXPECT_EQ(status(), QStringLiteral("w saved"));
+    const QByteArray saved = readFile(path);
+    EXPECT_TRUE(saved.startsWith(declaration)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("<title><![CDATA[caf\xE9 \x80]]></title>")) << saved.toStdString();
+
+    // A letter windows-1252 has no room for: the file goes over to UTF-8 and says so.
+    line(f, "Title")->setText(S("café ☃"));
+    button(f, "Save")->click();
+    EXPECT_TRUE(readFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    EXPECT_TRUE(readFile(path).contains(S("<title><![CDATA[café ☃]]></title>").toUtf8()));
+    f.Unload();
+
+    // A declaration that cannot be read: the file is no document, as an empty one.
+    pl::MessageBoxSeam::clear();
+    writeFile(QStringLiteral("Files/m.prd"), "<?xml verencoding=\"ISO-8859-1\"?>\n<pressrelease><item><title>"
+                                             "caf\xE9</title></item></pressrelease>\n");
+    open(k, filesPath(QStringLiteral("m.prd")));
+    EXPECT_EQ(status(), QStringLiteral("m.prd is empty"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].prompt, QStringLiteral("Document is empty."));
+    editor(S(k.form)).Unload();
+}
+
 namespace {
 
 // An editor of a made-up kind on a layout of a title box, a logo name box and a logo image box.

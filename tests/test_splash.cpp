@@ -47,6 +47,9 @@ TEST_F(Splash, SixStagesOnItsTimerThenReady)
     EXPECT_EQ(starter->interval(), 500);
     EXPECT_EQ(Status()->text(), QStringLiteral("Starting program..."));
     EXPECT_EQ(strip(), QStringLiteral("Ready"));
+    // The stages are stepped by hand below: the real timer, whose tick may come due in any yield of
+    // a slow run, would step them too.
+    starter->stop();
 
     const QStringList stages{QStringLiteral("Starting program..."), QStringLiteral("Allocating memory space..."),
                              QStringLiteral("Preparing file formats..."),

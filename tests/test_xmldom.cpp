@@ -4,6 +4,7 @@
 #include "platform/xmldom.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 class XmlDom : public AppTest {};
 
@@ -85,6 +86,7 @@ TEST_F(XmlDom, ValuesSurviveASaveAndALoad)
         QStringLiteral("end ]]> of section"),
         QStringLiteral("]]>]]>"),
         QStringLiteral("line one\nline two\n\n"),
+        QStringLiteral("carriage\r\nreturns\r\r"),
         QStringLiteral("  blanks kept  "),
         QStringLiteral("Grüße, ☃ and 日本語"),
         QStringLiteral("\"quotes\" and 'apostrophes'"),
@@ -106,6 +108,18 @@ TEST_F(XmlDom, ValuesSurviveASaveAndALoad)
             ASSERT_TRUE(back.load(path)) << value.toStdString();
             EXPECT_EQ(back.selectSingleNode(QStringLiteral("//e")).text(), value) << "cdata " << cdata;
         }
+    }
+}
+
+TEST_F(XmlDom, ACarriageReturnGivenAsAReferenceStaysOneThroughSaves)
+{
+    const QString path = writeFile(QStringLiteral("Files/cr.xml"), "<r><a>x&#13;&#10;y&#xD;</a><b c=\"&#13;\"/></r>\n");
+    for (int round = 0; round < 3; ++round) {
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.load(path));
+        EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), QStringLiteral("x\r\ny\r"));
+        doc.save(path);
+        EXPECT_EQ(readFile(path), QByteArray("<r><a>x&#13;\ny&#13;</a><b c=\"&#13;\"/></r>\n"));
     }
 }
 
@@ -174,4 +188,142 @@ TEST_F(XmlDom, ALatin1DocumentKeepsEveryCharacterItIsGiven)
     EXPECT_EQ(back.selectSingleNode(QStringLiteral("//a")).text(), QString::fromUtf8("caf\u00e9"));
     EXPECT_EQ(back.selectSingleNode(QStringLiteral("//b")).text(), wide);
     EXPECT_EQ(back.selectSingleNode(QStringLiteral("//c")).text(), wide);
+}
+
+namespace {
+
+// The document the encoding cases load and save: the text of a in the file, b empty at first.
+QByteArray encodingCase(const QByteArray& encoding, const QByteArray& a, const QByteArray& b)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<r><a>" + a + "</a>"
+           + (b.isEmpty() ? QByteArray("<b/>") : "<b>" + b + "</b>") + "</r>\n";
+}
+
+// UTF-8 text as UTF-16 with its byte order mark.
+QByteArray utf16(const QByteArray& utf8, bool bigEndian)
+{
+    QStringEncoder encoder(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           QStringEncoder::Flag::WriteBom);
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+TEST_F(XmlDom, EachDeclaredEncodingKeepsEveryCharacterThroughThreeSaves)
+{
+    struct Case {
+        const char* encoding;
+        QByteArray aBytes; // a as the file holds it
+        QString aText;
+        QString bText; // given to b: the encoding holds it
+        QByteArray bBytes;
+        QString beyond; // a character the encoding has no room for; empty: none
+    };
+    const Case cases[] = {
+        {"windows-1252", "caf\xE9 \x80 \x9C", QString::fromUtf8("café € œ"), QString::fromUtf8("naïve ™"),
+         "na\xEFve \x99", QString::fromUtf8("☃")},
+        {"latin-1", "caf\xE9", QString::fromUtf8("café"), QString::fromUtf8("über ½"), "\xFC" "ber \xBD",
+         QString::fromUtf8("€")},
+        {"ISO-8859-1", "\xC5ngstr\xF6m", QString::fromUtf8("Ångström"), QString::fromUtf8("© 2026"), "\xA9 2026",
+         QString::fromUtf8("œ")},
+        {"ISO-8859-15", "\xA4 5 \xBD", QString::fromUtf8("€ 5 œ"), QString::fromUtf8("Škoda"), "\xA6koda",
+         QString::fromUtf8("½")},
+        {"us-ascii", "cafe &amp; bar", QStringLiteral("cafe & bar"), QStringLiteral("plain"), "plain",
+         QString::fromUtf8("é")},
+        {"UTF-8", "caf\xC3\xA9", QString::fromUtf8("café"), QString::fromUtf8("☃ 日本"), "\xE2\x98\x83 \xE6\x97\xA5\xE6\x9C\xAC",
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const QString path = writeFile(QStringLiteral("Files/e.xml"), encodingCase(c.encoding, c.aBytes, {}));
+        const QByteArray expected = encodingCase(c.encoding, c.aBytes, c.bBytes);
+        for (int round = 0; round < 3; ++round) {
+            pl::DOMDocument doc;
+            ASSERT_TRUE(doc.load(path)) << "round " << round;
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), c.aText);
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//b")).text(), round == 0 ? QString() : c.bText);
+            doc.selectSingleNode(QStringLiteral("//b")).setText(c.bText);
+            doc.save(path);
+            EXPECT_EQ(readFile(path), expected) << "round " << round;
+        }
+        if (c.beyond.isEmpty())
+            continue;
+        // A character the encoding has no room for: the file goes over to UTF-8 and says so.
+        const QString wide = c.bText + c.beyond;
+        const QByteArray utf8 = encodingCase("UTF-8", c.aText.toUtf8().replace("&", "&amp;"), wide.toUtf8());
+        for (int round = 0; round < 3; ++round) {
+            pl::DOMDocument doc;
+            ASSERT_TRUE(doc.load(path)) << "round " << round;
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), c.aText);
+            doc.selectSingleNode(QStringLiteral("//b")).setText(wide);
+            doc.save(path);
+            EXPECT_EQ(readFile(path), utf8) << "round " << round;
+        }
+    }
+}
+
+TEST_F(XmlDom, AUtf16DocumentIsSavedInUtf16InItsByteOrder)
+{
+    const QString a = QString::fromUtf8("café ☃ 日本 𝄞");
+    const QString b = QString::fromUtf8("Grüße & <mehr> 𝄞");
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const QString path = writeFile(QStringLiteral("Files/u.xml"),
+                                       utf16(encodingCase("UTF-16", a.toUtf8(), {}), bigEndian));
+        const QByteArray expected = utf16(encodingCase("UTF-16", a.toUtf8(), "Gr\xC3\xBC\xC3\x9F" "e &amp; &lt;mehr&gt; \xF0\x9D\x84\x9E"), bigEndian);
+        for (int round = 0; round < 3; ++round) {
+            pl::DOMDocument doc;
+            ASSERT_TRUE(doc.load(path)) << "round " << round;
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), a);
+            doc.selectSingleNode(QStringLiteral("//b")).setText(b);
+            doc.save(path);
+            EXPECT_EQ(readFile(path), expected) << "round " << round;
+        }
+    }
+}
+
+TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"malformed declaration", "<?xml verencoding=\"ISO-8859-1\"?>\n<r>caf\xE9</r>\n"},
+        {"declaration without version", "<?xml encoding=\"UTF-8\"?><r/>"},
+        {"empty declaration", "<?xml?><r/>"},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>"},
+        {"byte not in the encoding", "<?xml version=\"1.0\" encoding=\"us-ascii\"?><r>caf\xE9</r>"},
+        {"Latin-1 bytes in a file that names no encoding", "<r>caf\xE9</r>"},
+        {"Latin-1 bytes in a file that names UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>caf\xE9</r>"},
+        {"reference to a lone surrogate", "<r a=\"&#xD800;\"/>"},
+        {"reference beyond Unicode", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>&#x110000;</r>"},
+        {"reference to the character 0, text after it", "<r><a>kept&#0;lost</a></r>"},
+        {"declaration after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
+        {"declaration after blanks", "  <?xml version=\"1.0\"?><r/>"},
+        {"upper-case declaration", "<?XML version=\"1.0\"?><r/>"},
+        {"UTF-16 named in single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>"},
+        {"UTF-8 mark before another encoding", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>"},
+        {"UTF-16 mark before another encoding", utf16("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>", false)},
+        {"UTF-16 of the other byte order", utf16("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><r/>", false)},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(QStringLiteral("Files/x.xml"), c.content);
+        pl::DOMDocument doc;
+        EXPECT_FALSE(doc.load(path)) << c.name;
+        EXPECT_TRUE(doc.documentElement().isNothing()) << c.name;
+        EXPECT_EQ(errorOf([&] { doc.save(path); }), pl::errObjectNotSet) << c.name;
+        EXPECT_EQ(readFile(path), c.content) << c.name;
+    }
+    // What the rules above must not catch.
+    const QByteArray fine[] = {
+        "<?xml version='1.1' encoding='ISO-8859-1' standalone='no' ?><r/>",
+        "<?xml-stylesheet href=\"a.css\"?><r/>",
+        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x1;\x16&#x10FFFF;&#65533;&amp;#0;</r>",
+        utf16("<r>no declaration</r>", true),
+    };
+    for (const QByteArray& content : fine) {
+        pl::DOMDocument doc;
+        EXPECT_TRUE(doc.load(writeFile(QStringLiteral("Files/f.xml"), content))) << content.toStdString();
+    }
 }

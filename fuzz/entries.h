@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Each runs one input through a part of the program the way the program meets it, and returns
+// "" when everything held, or what went wrong. The fuzz targets and the tests share them.
+
+// A document file: load, read what the editors read, write as their save does, save, reload
+// and compare.
+QString RunDocumentInput(const QByteArray& bytes);
+// The body of a service reply: parsed and its elements read as the reply parsers do.
+QString RunReplyInput(const QByteArray& bytes);
+// A picture file given to the image-header reader.
+QString RunImageHeaderInput(const QByteArray& bytes);
