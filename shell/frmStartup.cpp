@@ -14,11 +14,9 @@
 #include "services/modPelmor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <utility>
@@ -58,6 +56,21 @@ QPixmap Banner()
     g.setFont(font);
     g.drawText(pixmap.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("PELMOR"));
     return pixmap;
+}
+
+// Drawn rather than taken from the style: the style looks its close icon up in the icon themes
+// on disk, which costs the start window several milliseconds.
+QIcon ExitIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter g(&pixmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x20, 0x20, 0x20), 2, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+    g.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    g.end();
+    return QIcon(pixmap);
 }
 
 // The sign-in and the sign-up: 20 seconds each, the progress text the status and a space, a
@@ -104,7 +117,7 @@ frmStartup::frmStartup()
 void frmStartup::ControlsCreated(QWidget* w)
 {
     ui->Picture1->setPixmap(Banner());
-    ui->cmdExit->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->cmdExit->setIcon(ExitIcon());
     ui->cboCountry->addItems(CountryList());
     ui->cboCountry->setCurrentIndex(-1);
 
