@@ -106,8 +106,8 @@ int main(int argc, char* argv[])
     }
     const double program = median(ours);
     const double view = median(floorView);
-    std::printf("first page window until its page shows on the screen (%s view), median of %d runs\n",
-                qPrintable(size), rounds);
+    std::printf("first page window until its page shows on the screen (%s view), median of %d runs\n", qPrintable(size),
+                rounds);
     std::printf("  floor  : %8.1f ms  from the view's creation (%.1f ms from its process start)\n", view,
                 median(floorProcess));
     std::printf("  program: %8.1f ms  from the menu choice \"Customer Feedback\"\n", program);

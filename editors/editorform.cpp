@@ -132,7 +132,6 @@ void enableCloseItem(bool enabled)
         frmAppMain::instance().mnuClose()->setEnabled(enabled);
 }
 
-
 } // namespace
 
 void AddDocumentEditors()

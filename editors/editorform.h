@@ -41,24 +41,21 @@ struct ElementRow {
 // What tells one kind of document and its editor from the others. The captions, the dialog titles,
 // the filter and the status of New follow from the kind's name, alike for every kind.
 struct EditorKind {
-    QString name;            // "Press Release"
-    QString activateStatus;  // written at every activation
-    QString extension;       // of the name the first save proposes
-    QString templateName;    // in Templates
+    QString name;           // "Press Release"
+    QString activateStatus; // written at every activation
+    QString extension;      // of the name the first save proposes
+    QString templateName;   // in Templates
     long openFlags = 0;
     long pictureFlags = 0;
-    QList<ElementRow> schema;  // the item's elements
+    QList<ElementRow> schema; // the item's elements
 
-    QString captionPrefix() const { return name + QStringLiteral(" - "); }  // before the short name
+    QString captionPrefix() const { return name + QStringLiteral(" - "); } // before the short name
     QString newCaption() const { return captionPrefix() + QStringLiteral("New ") + name; }
     QString newStatus() const { return QStringLiteral("Creating ") + name.toLower() + QStringLiteral("..."); }
     QString openTitle() const { return QStringLiteral("Open ") + name; }
     QString saveTitle() const { return QStringLiteral("Save ") + name; }
     // Of the open and the save dialog.
-    QString filter() const
-    {
-        return name + QStringLiteral(" File (*") + extension + QStringLiteral(")|*") + extension;
-    }
+    QString filter() const { return name + QStringLiteral(" File (*") + extension + QStringLiteral(")|*") + extension; }
 };
 
 // The skeleton of the document editors: the document in hand, its file in Files, the commands
@@ -108,7 +105,7 @@ public:
         // The kind's elements bound to their controls, in the open's order and in the save's.
         struct Element {
             QString name;
-            QWidget* control = nullptr;  // none for the owner field
+            QWidget* control = nullptr; // none for the owner field
             QLabel* picture = nullptr;
             bool cdata = false;
         };
@@ -121,7 +118,6 @@ public:
 
 protected:
     EditorForm(const QString& name, EditorKind kind);
-
 
     // Binds the controls and the kind's elements and connects the shared handlers; called by the
     // window's ControlsCreated. Throws std::logic_error when an element's control is not in the layout.

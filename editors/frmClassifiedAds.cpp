@@ -1,10 +1,10 @@
 #include "frmClassifiedAds.h"
 
+#include "platform/msgbox.h"
 #include "services/countries.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
 #include "shell/frmAppMain.h"
-#include "platform/msgbox.h"
 #include "ui_frmClassifiedAds.h"
 
 namespace {
@@ -24,6 +24,7 @@ EditorKind ClassifiedAdsKind()
     // block, the save writes them last.
     const ElementText plain = ElementText::Plain;
     const ElementText cdata = ElementText::CData;
+    // clang-format off
     kind.schema = {
         // element       control             text   read write
         {"memberid",     nullptr,            cdata, 0,   1},
@@ -49,6 +50,7 @@ EditorKind ClassifiedAdsKind()
         {"country",      "Country",          plain, 20,  18},
         {"contactno",    "ContactNumber",    plain, 21,  19},
     };
+    // clang-format on
     return kind;
 }
 
@@ -66,13 +68,33 @@ void frmClassifiedAds::ControlsCreated(QWidget*)
     ui->AdCountry->addItems(CountryList());
     ui->Currency->setCurrentIndex(-1);
     ui->AdCountry->setCurrentIndex(-1);
-    c.clearedByNew = {ui->Category,         ui->Currency,         ui->AdCountry,        ui->Title,
-                      ui->Description,      ui->Price,            ui->Address1,         ui->Address2,
-                      ui->City,             ui->ZipCode,          ui->MetaKeyword,      ui->MetaDescription,
-                      ui->Picture1FileName, ui->Picture2FileName, ui->Picture3FileName, ui->Picture1,
-                      ui->Picture2,         ui->Picture3,         ui->Country,          ui->AuthorName,
-                      ui->Position,         ui->Company,          ui->Email,            ui->Website,
-                      ui->ContactNumber,    ui->LogoFileName,     ui->Logo};
+    c.clearedByNew = {ui->Category,
+                      ui->Currency,
+                      ui->AdCountry,
+                      ui->Title,
+                      ui->Description,
+                      ui->Price,
+                      ui->Address1,
+                      ui->Address2,
+                      ui->City,
+                      ui->ZipCode,
+                      ui->MetaKeyword,
+                      ui->MetaDescription,
+                      ui->Picture1FileName,
+                      ui->Picture2FileName,
+                      ui->Picture3FileName,
+                      ui->Picture1,
+                      ui->Picture2,
+                      ui->Picture3,
+                      ui->Country,
+                      ui->AuthorName,
+                      ui->Position,
+                      ui->Company,
+                      ui->Email,
+                      ui->Website,
+                      ui->ContactNumber,
+                      ui->LogoFileName,
+                      ui->Logo};
     c.contentTests = {ui->Category, ui->Title, ui->Price, ui->AdCountry};
     bindControls(c);
 

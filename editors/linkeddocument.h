@@ -12,6 +12,7 @@ inline EditorKind LinkedDocumentKind()
     kind.pictureFlags = pl::cdlOFNHideReadOnly | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer;
     const ElementText plain = ElementText::Plain;
     const ElementText cdata = ElementText::CData;
+    // clang-format off
     kind.schema = {
         // element       control            text   read write
         {"memberid",     nullptr,           cdata, 1,   1},
@@ -29,6 +30,7 @@ inline EditorKind LinkedDocumentKind()
         {"contactno",    "ContactNumber",   plain, 13,  13},
         {"logo",         "LogoFileName",    plain, 14,  14, "Logo"},
     };
+    // clang-format on
     return kind;
 }
 
@@ -51,10 +53,10 @@ EditorForm::Controls LinkedDocumentControls(Ui* ui)
 {
     EditorForm::Controls c = SharedEditorControls(ui);
     c.links = {{ui->Word1, ui->Link1}, {ui->Word2, ui->Link2}, {ui->Word3, ui->Link3}};
-    c.clearedByNew = {ui->Category,   ui->Title,           ui->Content,     ui->Word1,    ui->Word2,
-                      ui->Word3,      ui->Link1,           ui->Link2,       ui->Link3,    ui->MetaKeyword,
-                      ui->MetaDescription, ui->AuthorName, ui->Position,    ui->Company,  ui->Email,
-                      ui->Country,    ui->Website,         ui->ContactNumber, ui->LogoFileName, ui->Logo};
+    c.clearedByNew = {ui->Category,        ui->Title,      ui->Content,       ui->Word1,        ui->Word2,
+                      ui->Word3,           ui->Link1,      ui->Link2,         ui->Link3,        ui->MetaKeyword,
+                      ui->MetaDescription, ui->AuthorName, ui->Position,      ui->Company,      ui->Email,
+                      ui->Country,         ui->Website,    ui->ContactNumber, ui->LogoFileName, ui->Logo};
     c.contentTests = {ui->Category, ui->Title, ui->Content};
     return c;
 }

@@ -14,9 +14,10 @@ namespace {
 
 // Every element an editor reads from the item element, the three kinds together.
 const char* const kItemElements[] = {
-    "memberid", "title", "category", "description", "content", "mkeyword", "mdescription", "contactname",
-    "position", "company", "aboutus", "email", "country", "website", "contactno", "logo", "price",
-    "currency", "address1", "address2", "adcountry", "city", "zipcode", "picture1", "picture2", "picture3",
+    "memberid",    "title",    "category", "description", "content",  "mkeyword", "mdescription",
+    "contactname", "position", "company",  "aboutus",     "email",    "country",  "website",
+    "contactno",   "logo",     "price",    "currency",    "address1", "address2", "adcountry",
+    "city",        "zipcode",  "picture1", "picture2",    "picture3",
 };
 
 // What the member types: markup, the end of a CDATA section, letters beyond Latin-1.

@@ -51,7 +51,8 @@ void CommonDialog::show(bool save)
 {
     std::optional<QString> chosen;
     if (seam().enabled) {
-        const CommonDialogSeam::Shown shown{save, InitDir, DialogTitle, Filter, FilterIndex, Flags, CancelError, FileName};
+        const CommonDialogSeam::Shown shown{save,        InitDir, DialogTitle, Filter,
+                                            FilterIndex, Flags,   CancelError, FileName};
         seam().shown.append(shown);
         if (seam().onShow)
             seam().onShow(shown);
@@ -85,16 +86,43 @@ void CommonDialog::show(bool save)
 
 namespace CommonDialogSeam {
 
-void enable() { seam().enabled = true; }
-void disable() { seam().enabled = false; }
-bool isEnabled() { return seam().enabled; }
-void setNextPath(const QString& path) { seam().answers.enqueue(path); }
-void setNextCancel() { seam().answers.enqueue(std::nullopt); }
-void setOnShow(std::function<void(const Shown&)> callback) { seam().onShow = std::move(callback); }
-const QList<Shown>& shown() { return seam().shown; }
-int pending() { return int(seam().answers.size()); }
+void enable()
+{
+    seam().enabled = true;
+}
+void disable()
+{
+    seam().enabled = false;
+}
+bool isEnabled()
+{
+    return seam().enabled;
+}
+void setNextPath(const QString& path)
+{
+    seam().answers.enqueue(path);
+}
+void setNextCancel()
+{
+    seam().answers.enqueue(std::nullopt);
+}
+void setOnShow(std::function<void(const Shown&)> callback)
+{
+    seam().onShow = std::move(callback);
+}
+const QList<Shown>& shown()
+{
+    return seam().shown;
+}
+int pending()
+{
+    return int(seam().answers.size());
+}
 
-void clear() { seam().clear(); }
+void clear()
+{
+    seam().clear();
+}
 
 } // namespace CommonDialogSeam
 

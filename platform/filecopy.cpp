@@ -15,10 +15,13 @@ void FileCopy(const QString& source, const QString& target)
         return;
     QFile in(source);
     switch (openRegularFile(in)) {
-    case OpenResult::Opened: break;
-    case OpenResult::Missing: raise(errFileNotFound);
+    case OpenResult::Opened:
+        break;
+    case OpenResult::Missing:
+        raise(errFileNotFound);
     case OpenResult::NotRegular:
-    case OpenResult::Refused: raise(errPermissionDenied);
+    case OpenResult::Refused:
+        raise(errPermissionDenied);
     }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)

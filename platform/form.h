@@ -71,10 +71,10 @@ protected:
     // Builds the window's controls from its .ui layout and connects their handlers.
     virtual QWidget* CreateControls() = 0;
     // Called once the controls are gone: drop every pointer into them.
-    virtual void ControlsDestroyed() {}
-    virtual void Form_Load() {}
-    virtual void Form_Activate() {}
-    virtual void Form_Unload() {}
+    virtual void ControlsDestroyed() { }
+    virtual void Form_Load() { }
+    virtual void Form_Activate() { }
+    virtual void Form_Unload() { }
 
     // The start window alone: unloading also discards the instance.
     void setDiscardOnUnload(bool discard) { m_discardOnUnload = discard; }

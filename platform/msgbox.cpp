@@ -47,11 +47,21 @@ int showDialog(const QString& prompt, int style, const QString& title)
     box->setWindowTitle(title);
     box->setText(prompt);
     switch (style & 0x70) {
-    case vbCritical: box->setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box->setIcon(QMessageBox::Question); break;
-    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
-    case vbInformation: box->setIcon(QMessageBox::Information); break;
-    default: box->setIcon(QMessageBox::NoIcon); break;
+    case vbCritical:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box->setIcon(QMessageBox::Information);
+        break;
+    default:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
     }
     switch (style & 7) {
     case vbOKCancel:
@@ -71,10 +81,14 @@ int showDialog(const QString& prompt, int style, const QString& title)
     const int answer = box ? clicked : -1;
     delete box;
     switch (answer) {
-    case QMessageBox::Ok: return vbOK;
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    default: return (style & 7) == vbYesNo ? vbNo : ((style & 7) == vbOKOnly ? vbOK : vbCancel);
+    case QMessageBox::Ok:
+        return vbOK;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    default:
+        return (style & 7) == vbYesNo ? vbNo : ((style & 7) == vbOKOnly ? vbOK : vbCancel);
     }
 }
 
@@ -99,14 +113,35 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 
 namespace MessageBoxSeam {
 
-void enable() { seam().enabled = true; }
-void disable() { seam().enabled = false; }
-bool isEnabled() { return seam().enabled; }
-void setNextAnswer(int answer) { seam().answers.enqueue(answer); }
-void setOnShow(std::function<void(const Shown&)> callback) { seam().onShow = std::move(callback); }
-const QList<Shown>& shown() { return seam().shown; }
+void enable()
+{
+    seam().enabled = true;
+}
+void disable()
+{
+    seam().enabled = false;
+}
+bool isEnabled()
+{
+    return seam().enabled;
+}
+void setNextAnswer(int answer)
+{
+    seam().answers.enqueue(answer);
+}
+void setOnShow(std::function<void(const Shown&)> callback)
+{
+    seam().onShow = std::move(callback);
+}
+const QList<Shown>& shown()
+{
+    return seam().shown;
+}
 
-void clear() { seam().clear(); }
+void clear()
+{
+    seam().clear();
+}
 
 } // namespace MessageBoxSeam
 

@@ -14,10 +14,13 @@ QPixmap LoadPicture(const QString& path)
     // Only a regular file is read: a named pipe would keep the reader waiting.
     QFile file(path);
     switch (openRegularFile(file)) {
-    case OpenResult::Opened: break;
+    case OpenResult::Opened:
+        break;
     case OpenResult::Missing:
-    case OpenResult::NotRegular: raise(errFileNotFound);
-    case OpenResult::Refused: raise(errPermissionDenied);
+    case OpenResult::NotRegular:
+        raise(errFileNotFound);
+    case OpenResult::Refused:
+        raise(errPermissionDenied);
     }
     // The reader still takes the file's name for a hint of its format.
     QImageReader reader(&file);

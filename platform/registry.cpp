@@ -43,7 +43,7 @@ struct FileStamp {
     bool operator==(const FileStamp& o) const
     {
         return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -113,8 +113,8 @@ Entries readStoreFile(const QString& file)
     if (settings.status() != QSettings::FormatError)
         return readEntries(settings);
     // Never write over a store we cannot read: keep it aside and start a new one.
-    const QString aside = file + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString aside =
+        file + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     QFile::rename(file, aside);
     return {};
 }
@@ -232,12 +232,18 @@ HKEY newHandle(const QString& path)
 QString typeName(DWORD type)
 {
     switch (type) {
-    case REG_SZ: return QStringLiteral("REG_SZ");
-    case REG_EXPAND_SZ: return QStringLiteral("REG_EXPAND_SZ");
-    case REG_BINARY: return QStringLiteral("REG_BINARY");
-    case REG_DWORD: return QStringLiteral("REG_DWORD");
-    case REG_MULTI_SZ: return QStringLiteral("REG_MULTI_SZ");
-    default: return QStringLiteral("REG_%1").arg(type);
+    case REG_SZ:
+        return QStringLiteral("REG_SZ");
+    case REG_EXPAND_SZ:
+        return QStringLiteral("REG_EXPAND_SZ");
+    case REG_BINARY:
+        return QStringLiteral("REG_BINARY");
+    case REG_DWORD:
+        return QStringLiteral("REG_DWORD");
+    case REG_MULTI_SZ:
+        return QStringLiteral("REG_MULTI_SZ");
+    default:
+        return QStringLiteral("REG_%1").arg(type);
     }
 }
 
@@ -246,8 +252,10 @@ bool parseType(const QString& name, DWORD* type)
     if (!name.startsWith(QLatin1String("REG_")))
         return false;
     static const QHash<QString, DWORD> known = {
-        {QStringLiteral("REG_SZ"), REG_SZ},           {QStringLiteral("REG_EXPAND_SZ"), REG_EXPAND_SZ},
-        {QStringLiteral("REG_BINARY"), REG_BINARY},   {QStringLiteral("REG_DWORD"), REG_DWORD},
+        {QStringLiteral("REG_SZ"), REG_SZ},
+        {QStringLiteral("REG_EXPAND_SZ"), REG_EXPAND_SZ},
+        {QStringLiteral("REG_BINARY"), REG_BINARY},
+        {QStringLiteral("REG_DWORD"), REG_DWORD},
         {QStringLiteral("REG_MULTI_SZ"), REG_MULTI_SZ},
     };
     const auto it = known.constFind(name);
@@ -312,7 +320,7 @@ QString storePath()
     State& s = state();
     if (s.path.isEmpty())
         s.path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                 + QStringLiteral("/Pelmor/HKEY_LOCAL_MACHINE.ini");
+            + QStringLiteral("/Pelmor/HKEY_LOCAL_MACHINE.ini");
     return s.path;
 }
 

@@ -30,15 +30,14 @@ constexpr DWORD REG_MULTI_SZ = 7;
 constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD KEY_QUERY_VALUE = 0x1;
 
-LONG RegCreateKeyExA(HKEY hKey, const QByteArray& subKey, DWORD reserved, DWORD options, DWORD samDesired,
-                     HKEY* result, DWORD* disposition);
+LONG RegCreateKeyExA(HKEY hKey, const QByteArray& subKey, DWORD reserved, DWORD options, DWORD samDesired, HKEY* result,
+                     DWORD* disposition);
 LONG RegOpenKeyExA(HKEY hKey, const QByteArray& subKey, DWORD options, DWORD samDesired, HKEY* result);
 // With data null, tells the type and the size only. A buffer too small gives ERROR_MORE_DATA.
 LONG RegQueryValueExA(HKEY hKey, const QByteArray& valueName, DWORD* type, void* data, DWORD* cbData);
 // A write that fails (ERROR_DISK_FULL when the disk is full, else ERROR_ACCESS_DENIED) leaves the
 // store as it was. RegCreateKeyExA writes the same way when it creates a key.
-LONG RegSetValueExA(HKEY hKey, const QByteArray& valueName, DWORD reserved, DWORD type, const void* data,
-                    DWORD cbData);
+LONG RegSetValueExA(HKEY hKey, const QByteArray& valueName, DWORD reserved, DWORD type, const void* data, DWORD cbData);
 LONG RegCloseKey(HKEY hKey);
 
 // The store's file; tests point it elsewhere.

@@ -12,15 +12,24 @@ RuntimeError::RuntimeError(int number, QString description)
 QString defaultDescription(int number)
 {
     switch (number) {
-    case errOverflow: return QStringLiteral("Overflow");
-    case errFileNotFound: return QStringLiteral("File not found");
-    case errDiskFull: return QStringLiteral("Disk full");
-    case errPermissionDenied: return QStringLiteral("Permission denied");
-    case errPathFileAccess: return QStringLiteral("Path/File access error");
-    case errObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
-    case errInvalidPicture: return QStringLiteral("Invalid picture");
-    case errCancel: return QStringLiteral("Cancel was selected.");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case errOverflow:
+        return QStringLiteral("Overflow");
+    case errFileNotFound:
+        return QStringLiteral("File not found");
+    case errDiskFull:
+        return QStringLiteral("Disk full");
+    case errPermissionDenied:
+        return QStringLiteral("Permission denied");
+    case errPathFileAccess:
+        return QStringLiteral("Path/File access error");
+    case errObjectNotSet:
+        return QStringLiteral("Object variable or With block variable not set");
+    case errInvalidPicture:
+        return QStringLiteral("Invalid picture");
+    case errCancel:
+        return QStringLiteral("Cancel was selected.");
+    default:
+        return QStringLiteral("Application-defined or object-defined error");
     }
 }
 

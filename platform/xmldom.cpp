@@ -154,7 +154,10 @@ bool declarationFirst(const pugi::xml_document& doc, const QByteArray& data)
 
 struct ByteWriter : pugi::xml_writer {
     QByteArray bytes;
-    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), qsizetype(size)); }
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
 };
 
 QByteArray print(const DOMState& state)
@@ -195,9 +198,7 @@ QByteArray serialise(DOMState& state, bool withBom)
         // Carriage returns go out as references (a CDATA section is cut around each), through a
         // control character that the document does not hold: pugixml writes it as a reference
         // in a text and as it is in a CDATA section.
-        const auto reference = [](char c) {
-            return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';';
-        };
+        const auto reference = [](char c) { return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';'; };
         char marker = 0;
         for (char c = 1; c < 32 && !marker; ++c) {
             if (c != '\t' && c != '\n' && c != '\r' && !bytes.contains(c) && !bytes.contains(reference(c)))

@@ -41,7 +41,8 @@ bool toUnicode(const Converter& converter, const QByteArray& bytes, QString& out
     if (bytes.size() > INT32_MAX / 4)
         return false;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(), int32_t(bytes.size()), &status);
+    const int32_t needed =
+        ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(), int32_t(bytes.size()), &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return false;
     status = U_ZERO_ERROR;
@@ -69,11 +70,16 @@ bool fromUnicode(const Converter& converter, const QString& text, QByteArray& ou
 const char* formName(XmlForm form)
 {
     switch (form) {
-    case XmlForm::Utf16LE: return "UTF-16LE";
-    case XmlForm::Utf16BE: return "UTF-16BE";
-    case XmlForm::Utf32LE: return "UTF-32LE";
-    case XmlForm::Utf32BE: return "UTF-32BE";
-    case XmlForm::Ascii: break;
+    case XmlForm::Utf16LE:
+        return "UTF-16LE";
+    case XmlForm::Utf16BE:
+        return "UTF-16BE";
+    case XmlForm::Utf32LE:
+        return "UTF-32LE";
+    case XmlForm::Utf32BE:
+        return "UTF-32BE";
+    case XmlForm::Ascii:
+        break;
     }
     return "UTF-8";
 }
@@ -81,11 +87,16 @@ const char* formName(XmlForm form)
 QByteArray byteOrderMark(XmlForm form)
 {
     switch (form) {
-    case XmlForm::Utf16LE: return QByteArray("\xFF\xFE", 2);
-    case XmlForm::Utf16BE: return QByteArray("\xFE\xFF", 2);
-    case XmlForm::Utf32LE: return QByteArray("\xFF\xFE\0\0", 4);
-    case XmlForm::Utf32BE: return QByteArray("\0\0\xFE\xFF", 4);
-    case XmlForm::Ascii: break;
+    case XmlForm::Utf16LE:
+        return QByteArray("\xFF\xFE", 2);
+    case XmlForm::Utf16BE:
+        return QByteArray("\xFE\xFF", 2);
+    case XmlForm::Utf32LE:
+        return QByteArray("\xFF\xFE\0\0", 4);
+    case XmlForm::Utf32BE:
+        return QByteArray("\0\0\xFE\xFF", 4);
+    case XmlForm::Ascii:
+        break;
     }
     return QByteArray("\xEF\xBB\xBF", 3);
 }
@@ -137,16 +148,14 @@ bool isAsciiDigit(char c)
 
 bool validVersion(const QByteArray& value)
 {
-    return value.size() > 2 && value.startsWith("1.")
-           && std::all_of(value.cbegin() + 2, value.cend(), isAsciiDigit);
+    return value.size() > 2 && value.startsWith("1.") && std::all_of(value.cbegin() + 2, value.cend(), isAsciiDigit);
 }
 
 bool validEncodingName(const QByteArray& value)
 {
-    return !value.isEmpty() && isAsciiLetter(value.front())
-           && std::all_of(value.cbegin(), value.cend(), [](char c) {
-                  return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '_' || c == '-';
-              });
+    return !value.isEmpty() && isAsciiLetter(value.front()) && std::all_of(value.cbegin(), value.cend(), [](char c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == '.' || c == '_' || c == '-';
+    });
 }
 
 bool isUtf8(const QByteArray& bytes)
@@ -306,7 +315,7 @@ bool encodeXml(const QByteArray& utf8, const QByteArray& declared, XmlForm loade
             const qsizetype end = utf8.indexOf("?>") + 2;
             QString back;
             return fromUnicode(converter, text, out) && out.left(end) == utf8.left(end)
-                   && toUnicode(converter, out, back) && back == text;
+                && toUnicode(converter, out, back) && back == text;
         }
         // A wide form it was not loaded in gets its byte order mark, which the XML reader needs.
         if (wide != loaded)

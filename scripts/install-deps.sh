@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev qt6-image-formats-plugins
   libgl-dev libpugixml-dev libicu-dev libcurl4-openssl-dev libgtest-dev
   python3 python3-pyftpdlib curl php-cli openssl
-  xvfb qt6-qpa-plugins fonts-dejavu-core clang libclang-rt-14-dev
+  xvfb qt6-qpa-plugins fonts-dejavu-core clang libclang-rt-14-dev clang-format
 )
 
 missing=()

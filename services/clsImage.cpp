@@ -38,11 +38,14 @@ void clsImage::ReadImageInfo(const QString& sFileName)
     {
         QFile file(sFileName);
         switch (pl::openRegularFile(file)) {
-        case pl::OpenResult::Opened: break;
-        case pl::OpenResult::Missing: pl::raise(pl::errFileNotFound);
+        case pl::OpenResult::Opened:
+            break;
+        case pl::OpenResult::Missing:
+            pl::raise(pl::errFileNotFound);
         // A named pipe or a device is no picture file, and reading one may never end.
         case pl::OpenResult::NotRegular:
-        case pl::OpenResult::Refused: pl::raise(pl::errPathFileAccess);
+        case pl::OpenResult::Refused:
+            pl::raise(pl::errPathFileAccess);
         }
         qint64 total = 0;
         while (total < kBufferSize) {
@@ -58,12 +61,24 @@ void clsImage::ReadImageInfo(const QString& sFileName)
     if (b[0] == 137 && b[1] == 'P' && b[2] == 'N') {
         m_ImageType = Png;
         switch (b[25]) {
-        case 0: m_Depth = b[24]; break;
-        case 2: m_Depth = toDepth(b[24] * 3); break;
-        case 3: m_Depth = 8; break;
-        case 4: m_Depth = toDepth(b[24] * 2); break;
-        case 6: m_Depth = toDepth(b[24] * 4); break;
-        default: m_ImageType = Unknown; break;
+        case 0:
+            m_Depth = b[24];
+            break;
+        case 2:
+            m_Depth = toDepth(b[24] * 3);
+            break;
+        case 3:
+            m_Depth = 8;
+            break;
+        case 4:
+            m_Depth = toDepth(b[24] * 2);
+            break;
+        case 6:
+            m_Depth = toDepth(b[24] * 4);
+            break;
+        default:
+            m_ImageType = Unknown;
+            break;
         }
         if (m_ImageType == Png) {
             m_Width = MakeWord(b[19], b[18]);
@@ -100,8 +115,8 @@ void clsImage::ReadImageInfo(const QString& sFileName)
         if (b[p] == 0xFF && b[p + 1] != 0xFF) {
             const int m = p + 1;
             const quint8 marker = b[m];
-            const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-                && marker != 0xCC;
+            const bool startOfFrame =
+                marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (startOfFrame) {
                 m_ImageType = Jpeg;
                 m_Height = MakeWord(b[m + 5], b[m + 4]);

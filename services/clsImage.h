@@ -15,8 +15,8 @@ public:
     qint32 ImageType() const { return m_ImageType; }
 
     // Fills the four fields. A file that cannot be read raises its run-time error (53 when it
-    // does not exist, no file is created; 75 for anything but a regular file); a depth above 255 raises the overflow error, and the
-    // fields set before it keep their values.
+    // does not exist, no file is created; 75 for anything but a regular file); a depth above 255 raises the overflow
+    // error, and the fields set before it keep their values.
     void ReadImageInfo(const QString& sFileName);
 
 private:

@@ -105,7 +105,7 @@ bool HttpGet::Transfer::open(const QByteArray& url)
     set(curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl->easy_setopt(easy, CURLOPT_MAXREDIRS, 50L));
     set(curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, url.startsWith("https:") ? "https" : "http,https"));
-    set(curl->easy_setopt(easy, CURLOPT_PROXY, ""));  // a direct connection, whatever the environment says
+    set(curl->easy_setopt(easy, CURLOPT_PROXY, "")); // a direct connection, whatever the environment says
     set(curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     // libcurl sends a request again on a new connection when a reused one turns out closed: with
     // no reuse, no request goes out twice.
@@ -229,7 +229,8 @@ void HttpGet::end(int status, bool complete, const QByteArray& contentType)
     m_complete = complete;
     m_contentType = contentType;
     // Raised from the event loop, never from inside libcurl or the caller of start().
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 QString HttpGet::text() const
@@ -251,10 +252,10 @@ Charset CharsetNamed(const QByteArray& name)
     if (label == "utf-16be")
         return Charset::Utf16BE;
     // Browsers read every name of Latin-1 and of ASCII as windows-1252.
-    static const char* const western[] = {"windows-1252", "iso-8859-1", "latin1", "us-ascii", "ascii",
-                                          "cp1252", "x-cp1252", "iso8859-1", "iso_8859-1", "iso88591",
-                                          "iso_8859-1:1987", "l1", "cp819", "ibm819", "csisolatin1",
-                                          "iso-ir-100", "ansi_x3.4-1968"};
+    static const char* const western[] = {
+        "windows-1252", "iso-8859-1", "latin1",      "us-ascii",   "ascii",           "cp1252",
+        "x-cp1252",     "iso8859-1",  "iso_8859-1",  "iso88591",   "iso_8859-1:1987", "l1",
+        "cp819",        "ibm819",     "csisolatin1", "iso-ir-100", "ansi_x3.4-1968"};
     for (const char* western1252 : western)
         if (label == western1252)
             return Charset::Windows1252;
@@ -264,8 +265,9 @@ Charset CharsetNamed(const QByteArray& name)
 // The bytes 0x80 to 0x9F of windows-1252; the other bytes stand for the same code points as in
 // Latin-1.
 const char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString FromWindows1252(const QByteArray& bytes)

@@ -19,8 +19,7 @@ const int errTypeMismatch = 13;
 
 void reportRegistryError(const pl::RuntimeError& error, const char* procedure)
 {
-    pl::MsgBox(QStringLiteral("Error: ") + QString::number(error.number()) + QStringLiteral(". ")
-                   + error.description(),
+    pl::MsgBox(QStringLiteral("Error: ") + QString::number(error.number()) + QStringLiteral(". ") + error.description(),
                pl::vbOKOnly, QString::fromLatin1(procedure));
 }
 
@@ -153,8 +152,8 @@ void RegistrySetKeyValue(HKEY hKey, const QString& strKeyName, const QString& st
             break;
         }
         case REG_BINARY: {
-            const QByteArray bytes = vValue.typeId() == QMetaType::QByteArray ? vValue.toByteArray()
-                                                                               : textToUtf16le(vValue.toString());
+            const QByteArray bytes =
+                vValue.typeId() == QMetaType::QByteArray ? vValue.toByteArray() : textToUtf16le(vValue.toString());
             RegSetValueExA(key, name, 0, REG_BINARY, bytes.constData(), DWORD(bytes.size()));
             break;
         }

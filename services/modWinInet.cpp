@@ -47,7 +47,7 @@ bool mboolSending = false;
 bool mboolIsPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 struct CurlMultiDeleter {
@@ -145,7 +145,7 @@ struct Transfer {
             endReleased = true;
             Curl()->easy_pause(easy.get(), CURLPAUSE_CONT);
         } else if (sinceUnsentFell.elapsed() > stallMs) {
-            finish(CURLE_OPERATION_TIMEDOUT);  // the server stopped taking the file
+            finish(CURLE_OPERATION_TIMEDOUT); // the server stopped taking the file
         }
     }
 
@@ -200,12 +200,12 @@ bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const Q
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
     set(curl->easy_setopt(e, CURLOPT_URL, url.constData()));
     set(curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp"));
-    set(curl->easy_setopt(e, CURLOPT_PROXY, ""));  // a direct connection, whatever the environment says
+    set(curl->easy_setopt(e, CURLOPT_PROXY, "")); // a direct connection, whatever the environment says
     set(curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
     set(curl->easy_setopt(e, CURLOPT_USERNAME, userBytes.constData()));
     set(curl->easy_setopt(e, CURLOPT_PASSWORD, passwordBytes.constData()));
-    set(curl->easy_setopt(e, CURLOPT_FTPPORT, nullptr));  // passive
-    set(curl->easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L));  // binary
+    set(curl->easy_setopt(e, CURLOPT_FTPPORT, nullptr)); // passive
+    set(curl->easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L)); // binary
     set(curl->easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)));
     set(curl->easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE)));
     set(curl->easy_setopt(e, CURLOPT_UPLOAD, 1L));
@@ -258,8 +258,7 @@ void mRunTransfer(Transfer& t)
 FtpResult mUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     const QString remoteName = bIsDocument ? strMemberID + QLatin1Char('-')
-                                                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"))
-                                                 + QStringLiteral(".xml")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".xml")
                                            : strFile;
     // A name taken from a document must not reach outside Files here, nor outside "/uploads"
     // on the server.
@@ -271,8 +270,8 @@ FtpResult mUpload(const QString& strFile, const QString& strMemberID, bool bIsDo
         return FtpResult::NoFile;
 
     const QByteArray url = "ftp://" + gstrFTPHost.toUtf8() + ':'
-                           + QByteArray::number(mintPort > 0 ? mintPort : kDefaultFtpPort) + "/%2Fuploads/"
-                           + QUrl::toPercentEncoding(remoteName);
+        + QByteArray::number(mintPort > 0 ? mintPort : kDefaultFtpPort) + "/%2Fuploads/"
+        + QUrl::toPercentEncoding(remoteName);
     if (!mboolSetUp(t, url, gstrFTPUser, gstrFTPPassword))
         return FtpResult::NoSession;
     mRunTransfer(t);

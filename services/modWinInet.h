@@ -5,11 +5,11 @@
 // How a transfer of one file ended.
 enum class FtpResult {
     Sent,
-    Busy,          // another file is being sent: this one was refused
-    NoFile,        // not a plain name of a readable file in Files
-    NoSession,     // libcurl could not be loaded or set up
-    NoConnection,  // no login: the server was not reached or refused the account
-    NotUploaded,   // logged in, but the file did not arrive whole
+    Busy,         // another file is being sent: this one was refused
+    NoFile,       // not a plain name of a readable file in Files
+    NoSession,    // libcurl could not be loaded or set up
+    NoConnection, // no login: the server was not reached or refused the account
+    NotUploaded,  // logged in, but the file did not arrive whole
 };
 
 // Puts the file strFile of the Files folder into "/uploads" on the FTP server of gstrFTPHost

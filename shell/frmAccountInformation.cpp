@@ -1,8 +1,8 @@
 #include "frmAccountInformation.h"
 
 #include "frmAppMain.h"
-#include "wsexchange.h"
 #include "ui_frmAccountInformation.h"
+#include "wsexchange.h"
 
 #include "platform/apppath.h"
 #include "platform/doevents.h"

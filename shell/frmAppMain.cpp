@@ -34,20 +34,13 @@ struct NodeRow {
 
 // The tree below the root, in the order the nodes are added.
 const NodeRow kNodes[] = {
-    {"SEP1", "Main", " ", 0},
-    {"PR", "Main", "Press Releases", 2},
-    {"PRO", "PR", "Open File", 5},
-    {"PRC", "PR", "Create New", 6},
-    {"SEP2", "Main", " ", 0},
-    {"AB", "Main", "Articles / Blogs", 3},
-    {"ABO", "AB", "Open File", 5},
-    {"ABC", "AB", "Create New", 6},
-    {"SEP4", "Main", " ", 0},
-    {"CA", "Main", "Classified Ads", 4},
-    {"CAO", "CA", "Open File", 5},
-    {"CAC", "CA", "Create New", 6},
-    {"SEP5", "Main", " ", 0},
-    {"SEP6", "Main", " ", 0},
+    {"SEP1", "Main", " ", 0},      {"PR", "Main", "Press Releases", 2},
+    {"PRO", "PR", "Open File", 5}, {"PRC", "PR", "Create New", 6},
+    {"SEP2", "Main", " ", 0},      {"AB", "Main", "Articles / Blogs", 3},
+    {"ABO", "AB", "Open File", 5}, {"ABC", "AB", "Create New", 6},
+    {"SEP4", "Main", " ", 0},      {"CA", "Main", "Classified Ads", 4},
+    {"CAO", "CA", "Open File", 5}, {"CAC", "CA", "Create New", 6},
+    {"SEP5", "Main", " ", 0},      {"SEP6", "Main", " ", 0},
 };
 
 // The editor and its public member that each document leaf calls.
@@ -129,17 +122,61 @@ bool frmAppMain::eventFilter(QObject* watched, QEvent* event)
     return pl::Form::eventFilter(watched, event);
 }
 
-QLabel* frmAppMain::lblStatus() { Load(); return ui->lblStatus; }
-QLabel* frmAppMain::lblLoginStatus() { Load(); return ui->lblLoginStatus; }
-QWidget* frmAppMain::picMenu() { Load(); return ui->picMenu; }
-QTreeWidget* frmAppMain::tvMenu() { Load(); return ui->tvMenu; }
-QAction* frmAppMain::mnuClose() { Load(); return ui->mnuClose; }
-QAction* frmAppMain::mnuExit() { Load(); return ui->mnuExit; }
-QAction* frmAppMain::mnuAccountInfo() { Load(); return ui->mnuAccountInfo; }
-QAction* frmAppMain::mnuSNA() { Load(); return ui->mnuSNA; }
-QAction* frmAppMain::mnuChangePassword() { Load(); return ui->mnuChangePassword; }
-QAction* frmAppMain::mnuFeedback() { Load(); return ui->mnuFeedback; }
-QAction* frmAppMain::mnuAbout() { Load(); return ui->mnuAbout; }
+QLabel* frmAppMain::lblStatus()
+{
+    Load();
+    return ui->lblStatus;
+}
+QLabel* frmAppMain::lblLoginStatus()
+{
+    Load();
+    return ui->lblLoginStatus;
+}
+QWidget* frmAppMain::picMenu()
+{
+    Load();
+    return ui->picMenu;
+}
+QTreeWidget* frmAppMain::tvMenu()
+{
+    Load();
+    return ui->tvMenu;
+}
+QAction* frmAppMain::mnuClose()
+{
+    Load();
+    return ui->mnuClose;
+}
+QAction* frmAppMain::mnuExit()
+{
+    Load();
+    return ui->mnuExit;
+}
+QAction* frmAppMain::mnuAccountInfo()
+{
+    Load();
+    return ui->mnuAccountInfo;
+}
+QAction* frmAppMain::mnuSNA()
+{
+    Load();
+    return ui->mnuSNA;
+}
+QAction* frmAppMain::mnuChangePassword()
+{
+    Load();
+    return ui->mnuChangePassword;
+}
+QAction* frmAppMain::mnuFeedback()
+{
+    Load();
+    return ui->mnuFeedback;
+}
+QAction* frmAppMain::mnuAbout()
+{
+    Load();
+    return ui->mnuAbout;
+}
 
 double frmAppMain::picMenuWidth()
 {
@@ -167,7 +204,7 @@ void frmAppMain::Splashed(bool value)
 void frmAppMain::MDIForm_Load()
 {
     gstrAppTitle = QStringLiteral("PELMOR Version ") + QString::number(PELMOR_VERSION_MAJOR) + QStringLiteral(".")
-                   + QString::number(PELMOR_VERSION_MINOR);
+        + QString::number(PELMOR_VERSION_MINOR);
     setCaption(gstrAppTitle);
     gstrFTPUser = QStringLiteral("wdwxwtpovzj");
     gstrFTPPassword = QStringLiteral("K#r8vQ2");
@@ -285,8 +322,7 @@ void frmAppMain::mLoadMenus()
             item->setIcon(0, ilImages.value(picture - 1));
     };
     for (const NodeRow& row : kNodes)
-        add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text),
-            row.picture);
+        add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text), row.picture);
     add(QStringLiteral("LOGIN"), QStringLiteral("Main"),
         gboolLoggedIn ? QStringLiteral("Sign out") : QStringLiteral("Sign in"), gboolLoggedIn ? 8 : 7);
     root->setExpanded(true);

@@ -1,8 +1,8 @@
 #include "frmChangePassword.h"
 
 #include "frmAppMain.h"
-#include "wsexchange.h"
 #include "ui_frmChangePassword.h"
+#include "wsexchange.h"
 
 #include "platform/msgbox.h"
 #include "services/modForm.h"
@@ -65,11 +65,20 @@ bool frmChangePassword::eventFilter(QObject* watched, QEvent* event)
     if (ui && event->type() == QEvent::FocusIn) {
         // After the box's own focus handling, which may select all of it.
         if (watched == ui->Current)
-            QTimer::singleShot(0, this, [this] { if (ui) Current_GotFocus(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ui)
+                    Current_GotFocus();
+            });
         else if (watched == ui->New)
-            QTimer::singleShot(0, this, [this] { if (ui) New_GotFocus(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ui)
+                    New_GotFocus();
+            });
         else if (watched == ui->Confirm)
-            QTimer::singleShot(0, this, [this] { if (ui) Confirm_GotFocus(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ui)
+                    Confirm_GotFocus();
+            });
     }
     return pl::Form::eventFilter(watched, event);
 }

@@ -3,7 +3,6 @@
 #include "frmAppMain.h"
 #include "ui_frmSplash.h"
 
-
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -29,7 +28,8 @@ QPixmap SplashPicture(const QSize& size)
     font.setPixelSize(16);
     font.setBold(false);
     g.setFont(font);
-    g.drawText(QRect(0, 130, size.width(), 30), Qt::AlignCenter, QStringLiteral("Press releases, articles and classified ads"));
+    g.drawText(QRect(0, 130, size.width(), 30), Qt::AlignCenter,
+               QStringLiteral("Press releases, articles and classified ads"));
     return pixmap;
 }
 
@@ -86,10 +86,8 @@ void frmSplash::Form_Activate()
 void frmSplash::Starter_Timer()
 {
     static const char* const kStages[] = {
-        "Starting program...",
-        "Allocating memory space...",
-        "Preparing file formats...",
-        "Checking network devices and internet connection...",
+        "Starting program...",       "Allocating memory space...",
+        "Preparing file formats...", "Checking network devices and internet connection...",
         "Activating GI...",
     };
     if (mintStage >= 1 && mintStage <= 5) {

@@ -1,10 +1,10 @@
 #include "frmStartup.h"
 
-#include "services/countries.h"
 #include "frmAccountInformation.h"
 #include "frmAppMain.h"
-#include "wsexchange.h"
+#include "services/countries.h"
 #include "ui_frmStartup.h"
+#include "wsexchange.h"
 
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
@@ -158,7 +158,8 @@ void frmStartup::ControlsCreated(QWidget* w)
     ui->frmSignUp->installEventFilter(this);
 
     w->setMouseTracking(true);
-    for (QLabel* label : {ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4, ui->PressRelease5}) {
+    for (QLabel* label :
+         {ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4, ui->PressRelease5}) {
         label->setMouseTracking(true);
         label->installEventFilter(this);
     }
@@ -206,9 +207,15 @@ bool frmStartup::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusIn:
         // After the box's own focus handling, which may select all of it.
         if (watched == ui->txtEmail)
-            QTimer::singleShot(0, this, [this] { if (ui) txtEmail_GotFocus(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ui)
+                    txtEmail_GotFocus();
+            });
         else if (watched == ui->txtPassword)
-            QTimer::singleShot(0, this, [this] { if (ui) txtPassword_GotFocus(); });
+            QTimer::singleShot(0, this, [this] {
+                if (ui)
+                    txtPassword_GotFocus();
+            });
         break;
     case QEvent::MouseButtonDblClick:
         if (watched == ui->frmSignIn) {
@@ -250,8 +257,8 @@ void frmStartup::Form_Activate()
 {
     CenterForm(*this);
     frmAppMain& main = frmAppMain::instance();
-    for (QAction* item : {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(),
-                          main.mnuFeedback()})
+    for (QAction* item :
+         {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
         item->setEnabled(false);
     ui->txtEmail->setText(gstrUserName == QLatin1String("Pelmor") ? QString() : gstrUserName);
 }
@@ -455,16 +462,43 @@ void frmStartup::Form_Unload()
 }
 
 // Typing into a coloured box, or a selection in the country box, makes it white again.
-void frmStartup::txtEmail_Change() { SetBackColor(ui->txtEmail, kFieldNormal); }
-void frmStartup::txtPassword_Change() { SetBackColor(ui->txtPassword, kFieldNormal); }
-void frmStartup::txtFirstName_Change() { SetBackColor(ui->txtFirstName, kFieldNormal); }
-void frmStartup::txtLastName_Change() { SetBackColor(ui->txtLastName, kFieldNormal); }
-void frmStartup::txtUserEmail_Change() { SetBackColor(ui->txtUserEmail, kFieldNormal); }
-void frmStartup::txtUserPassword_Change() { SetBackColor(ui->txtUserPassword, kFieldNormal); }
-void frmStartup::cboCountry_Change() { SetBackColor(ui->cboCountry, kFieldNormal); }
-void frmStartup::cboCountry_Click() { SetBackColor(ui->cboCountry, kFieldNormal); }
+void frmStartup::txtEmail_Change()
+{
+    SetBackColor(ui->txtEmail, kFieldNormal);
+}
+void frmStartup::txtPassword_Change()
+{
+    SetBackColor(ui->txtPassword, kFieldNormal);
+}
+void frmStartup::txtFirstName_Change()
+{
+    SetBackColor(ui->txtFirstName, kFieldNormal);
+}
+void frmStartup::txtLastName_Change()
+{
+    SetBackColor(ui->txtLastName, kFieldNormal);
+}
+void frmStartup::txtUserEmail_Change()
+{
+    SetBackColor(ui->txtUserEmail, kFieldNormal);
+}
+void frmStartup::txtUserPassword_Change()
+{
+    SetBackColor(ui->txtUserPassword, kFieldNormal);
+}
+void frmStartup::cboCountry_Change()
+{
+    SetBackColor(ui->cboCountry, kFieldNormal);
+}
+void frmStartup::cboCountry_Click()
+{
+    SetBackColor(ui->cboCountry, kFieldNormal);
+}
 
-void frmStartup::txtEmail_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtPassword); }
+void frmStartup::txtEmail_KeyPress(int KeyAscii)
+{
+    EnterMovesTo(KeyAscii, ui->txtPassword);
+}
 
 void frmStartup::txtPassword_KeyPress(int KeyAscii)
 {
@@ -472,10 +506,22 @@ void frmStartup::txtPassword_KeyPress(int KeyAscii)
         cmdSignin_Click();
 }
 
-void frmStartup::txtFirstName_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtLastName); }
-void frmStartup::txtLastName_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->cboCountry); }
-void frmStartup::cboCountry_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtUserEmail); }
-void frmStartup::txtUserEmail_KeyPress(int KeyAscii) { EnterMovesTo(KeyAscii, ui->txtUserPassword); }
+void frmStartup::txtFirstName_KeyPress(int KeyAscii)
+{
+    EnterMovesTo(KeyAscii, ui->txtLastName);
+}
+void frmStartup::txtLastName_KeyPress(int KeyAscii)
+{
+    EnterMovesTo(KeyAscii, ui->cboCountry);
+}
+void frmStartup::cboCountry_KeyPress(int KeyAscii)
+{
+    EnterMovesTo(KeyAscii, ui->txtUserEmail);
+}
+void frmStartup::txtUserEmail_KeyPress(int KeyAscii)
+{
+    EnterMovesTo(KeyAscii, ui->txtUserPassword);
+}
 
 void frmStartup::txtUserPassword_KeyPress(int KeyAscii)
 {
@@ -516,11 +562,26 @@ void frmStartup::boldPressRelease(int index)
     }
 }
 
-void frmStartup::PressRelease1_MouseMove() { boldPressRelease(1); }
-void frmStartup::PressRelease2_MouseMove() { boldPressRelease(2); }
-void frmStartup::PressRelease3_MouseMove() { boldPressRelease(3); }
-void frmStartup::PressRelease4_MouseMove() { boldPressRelease(4); }
-void frmStartup::PressRelease5_MouseMove() { boldPressRelease(5); }
+void frmStartup::PressRelease1_MouseMove()
+{
+    boldPressRelease(1);
+}
+void frmStartup::PressRelease2_MouseMove()
+{
+    boldPressRelease(2);
+}
+void frmStartup::PressRelease3_MouseMove()
+{
+    boldPressRelease(3);
+}
+void frmStartup::PressRelease4_MouseMove()
+{
+    boldPressRelease(4);
+}
+void frmStartup::PressRelease5_MouseMove()
+{
+    boldPressRelease(5);
+}
 
 void frmStartup::Form_MouseMove()
 {

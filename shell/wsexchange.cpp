@@ -59,7 +59,7 @@ void CollectText(const pugi::xml_node& node, QString& out)
 bool IsWholePage(const QString& body)
 {
     return body.contains(QLatin1String("<head>"), Qt::CaseInsensitive)
-           || body.contains(QLatin1String("<head "), Qt::CaseInsensitive);
+        || body.contains(QLatin1String("<head "), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -92,9 +92,8 @@ WSReply::~WSReply() = default;
 QString WSReply::Node(const QString& name) const
 {
     const QByteArray tag = name.toUtf8();
-    const pugi::xml_node found = m_doc->find_node([&tag](const pugi::xml_node& n) {
-        return n.type() == pugi::node_element && tag == n.name();
-    });
+    const pugi::xml_node found =
+        m_doc->find_node([&tag](const pugi::xml_node& n) { return n.type() == pugi::node_element && tag == n.name(); });
     if (!found)
         pl::raise(pl::errObjectNotSet);
     QString text;
@@ -129,7 +128,7 @@ QString WSExchange::Now()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(now.time(), LongTimeFormat());
+        + locale.toString(now.time(), LongTimeFormat());
 }
 
 void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
@@ -158,7 +157,7 @@ void WSExchange::dropRequest()
 {
     if (!m_reply)
         return;
-    delete std::exchange(m_reply, nullptr);  // closes its connection
+    delete std::exchange(m_reply, nullptr); // closes its connection
 }
 
 void WSExchange::Navigate2(const QString& url)

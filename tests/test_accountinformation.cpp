@@ -30,8 +30,9 @@
 
 namespace {
 
-const QString kEmptyUpdate = QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
-                                            "&aboutus=&logo=&website=&contactno= HTTP/1.1");
+const QString kEmptyUpdate =
+    QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
+                   "&aboutus=&logo=&website=&contactno= HTTP/1.1");
 
 QByteArray Png(const QSize& size, Qt::GlobalColor colour)
 {
@@ -198,7 +199,8 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     clearAll();
     edit("FirstName")->setText(QStringLiteral(" A&nn "));
     edit("LastName")->setText(QStringLiteral("L\u00e9e#1"));
-    ctl<QComboBox>("Country")->setCurrentIndex(int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))));
+    ctl<QComboBox>("Country")->setCurrentIndex(
+        int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))));
     edit("Position")->setText(QStringLiteral("a=b"));
     edit("Company")->setText(QStringLiteral("Acme & Co"));
     ctl<QPlainTextEdit>("AboutUs")->setPlainText(QStringLiteral("Line 1\nLine 2+"));
@@ -210,8 +212,9 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     ASSERT_EQ(server.requestLines().size(), 2);
     EXPECT_EQ(server.requestLines().last(),
               QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=%20A%26nn%20&lname=L%C3%A9e%231"
-                             "&country=Lao%20People%27s%20Democratic%20Republic&position=a%3Db&company=Acme%20%26%20Co&aboutus=Line%201%0ALine%202%2B&logo="
-                                   "&website=http%3A%2F%2Fx.example%2F%3Fq%3D1&contactno=555%201 HTTP/1.1"));
+                             "&country=Lao%20People%27s%20Democratic%20Republic&position=a%3Db&company=Acme%20%26%20Co&"
+                             "aboutus=Line%201%0ALine%202%2B&logo="
+                             "&website=http%3A%2F%2Fx.example%2F%3Fq%3D1&contactno=555%201 HTTP/1.1"));
     EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("edited")));
     EXPECT_FALSE(server.requestLines().last().contains(QLatin1String("now=")));
 
@@ -296,8 +299,9 @@ TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
         settleExchange("wbWSAccount");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
-        EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
-                                                        "\r\n\r\nmGetRegisterResponseData")});
+        EXPECT_EQ(prompts(),
+                  QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
+                                             "\r\n\r\nmGetRegisterResponseData")});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
         EXPECT_FALSE(timer()->isActive());
@@ -313,7 +317,8 @@ TEST_F(AccountWindow, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         TestHttpServer::Answer answer;
     };
     const Case cases[] = {
-        {"whole page", TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
+        {"whole page",
+         TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
         {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
     };
     open();
@@ -332,7 +337,8 @@ TEST_F(AccountWindow, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
         EXPECT_EQ(prompts(), QStringList{kTimedOut});
-        EXPECT_EQ(status(), QStringLiteral("Unable to update account information due to internet connection time out."));
+        EXPECT_EQ(status(),
+                  QStringLiteral("Unable to update account information due to internet connection time out."));
         EXPECT_FALSE(timer()->isActive());
     }
     EXPECT_EQ(server.requestLines().size(), 2);
@@ -473,9 +479,10 @@ protected:
     }
     static QByteArray profile(const QByteArray& firstName, const QByteArray& aboutUs)
     {
-        return "<resultset>1</resultset><memid>M42</memid><fname>" + firstName + "</fname><lname>Lee</lname>"
-               "<country>Chad</country><position>Editor</position><company>Acme</company><aboutus>"
-               + aboutUs + "</aboutus><logo></logo><website></website><contactno></contactno>";
+        return "<resultset>1</resultset><memid>M42</memid><fname>" + firstName
+            + "</fname><lname>Lee</lname>"
+              "<country>Chad</country><position>Editor</position><company>Acme</company><aboutus>"
+            + aboutUs + "</aboutus><logo></logo><website></website><contactno></contactno>";
     }
     void signIn(const QByteArray& aboutUs) { signIn(TestHttpServer::reply(profile("Ann", aboutUs))); }
     void signIn(const TestHttpServer::Answer& answer)
@@ -551,13 +558,15 @@ TEST_F(AccountSetup, ANameArrivesWholeInEachCharsetAndTheUpdateSendsItBack)
         signIn(answer);
         EXPECT_EQ(gstrFirstName, QStringLiteral("Ren\u00e9"));
         ASSERT_TRUE(account().Visible());
-        EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(), QStringLiteral("Ren\u00e9"));
+        EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(),
+                  QStringLiteral("Ren\u00e9"));
 
         server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
         account().Update_Click();
         ASSERT_TRUE(QTest::qWaitFor([] { return !prompts().isEmpty(); }, 5000));
         EXPECT_EQ(prompts(), QStringList{QStringLiteral("Account has been updated successfully.")});
-        EXPECT_TRUE(server.requestLines().last().startsWith(QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=Ren%C3%A9&lname=Lee&")))
+        EXPECT_TRUE(server.requestLines().last().startsWith(
+            QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=Ren%C3%A9&lname=Lee&")))
             << server.requestLines().last().toStdString();
     }
 }

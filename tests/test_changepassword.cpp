@@ -53,10 +53,7 @@ protected:
         edit("Confirm")->setText(confirm);
     }
     // Clicks Change as the member does, so that the focus leaves the boxes.
-    static void clickChange()
-    {
-        QTest::mouseClick(ctl<QPushButton>("Change"), Qt::LeftButton);
-    }
+    static void clickChange() { QTest::mouseClick(ctl<QPushButton>("Change"), Qt::LeftButton); }
 };
 
 } // namespace
@@ -270,7 +267,8 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     EXPECT_TRUE(gboolLoggedIn);
     EXPECT_EQ(gstrMemberID, QStringLiteral("M42"));
     EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
-    EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(),
+              QStringLiteral("ann@x.org"));
 }
 
 TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
@@ -286,10 +284,12 @@ TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
         settleExchange("wbWSChangePassword");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(statusAtReport, QStringLiteral("An error occured during update."));
-        EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
-                                                        "\r\n\r\nmGetResponseData")});
+        EXPECT_EQ(prompts(),
+                  QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
+                                             "\r\n\r\nmGetResponseData")});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
-        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php"))) << "no reset navigation";
+        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php")))
+            << "no reset navigation";
         EXPECT_FALSE(timer()->isActive()) << "turned off when the navigation completed";
         EXPECT_TRUE(dialogLoaded());
     }
@@ -304,7 +304,8 @@ TEST_F(ChangePassword, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         TestHttpServer::Answer answer;
     };
     const Case cases[] = {
-        {"whole page", TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
+        {"whole page",
+         TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
         {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
     };
     for (const Case& c : cases) {
@@ -315,7 +316,8 @@ TEST_F(ChangePassword, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
         clickChange();
         settleExchange("wbWSChangePassword");
         EXPECT_TRUE(timer()->isActive());
-        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php"))) << "no reset navigation";
+        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php")))
+            << "no reset navigation";
         QString statusAtBox;
         pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
         for (int i = 1; i <= 20 && prompts().isEmpty(); ++i)

@@ -28,7 +28,10 @@ protected:
         pl::CommonDialogSeam::setNextPath(path);
         button(f, QStringLiteral("OpenPicture%1").arg(n).toLatin1().constData())->click();
     }
-    static QLabel* picture(EditorForm& f, int n) { return image(f, QStringLiteral("Picture%1").arg(n).toLatin1().constData()); }
+    static QLabel* picture(EditorForm& f, int n)
+    {
+        return image(f, QStringLiteral("Picture%1").arg(n).toLatin1().constData());
+    }
     static QLineEdit* pictureName(EditorForm& f, int n)
     {
         return line(f, QStringLiteral("Picture%1FileName").arg(n).toLatin1().constData());
@@ -91,8 +94,7 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("spring.sale.cad")));
     button(f, "Save")->click();
     EXPECT_EQ(pl::CommonDialogSeam::shown().last().title, QStringLiteral("Save Classified Ads"));
-    EXPECT_EQ(pl::CommonDialogSeam::shown().last().fileName,
-              filesPath(QStringLiteral("Bike ]]> <cheap> & good.cad")));
+    EXPECT_EQ(pl::CommonDialogSeam::shown().last().fileName, filesPath(QStringLiteral("Bike ]]> <cheap> & good.cad")));
     EXPECT_EQ(f.Caption(), QStringLiteral("Classified Ads - spring"));
     EXPECT_EQ(status(), QStringLiteral("spring saved"));
     EXPECT_TRUE(reports().isEmpty()) << reports().join(QStringLiteral(",")).toStdString();
@@ -157,7 +159,8 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
 
     // The next save writes the editor's owner over what the file held.
     button(f, "Save")->click();
-    EXPECT_TRUE(readFile(filesPath(QStringLiteral("spring.sale.cad"))).contains("<memberid><![CDATA[other]]></memberid>"));
+    EXPECT_TRUE(
+        readFile(filesPath(QStringLiteral("spring.sale.cad"))).contains("<memberid><![CDATA[other]]></memberid>"));
 }
 
 TEST_F(ClassifiedAds, WindowDialogsAndLogoFrame)
@@ -244,8 +247,9 @@ TEST_F(ClassifiedAds, MissingElementsAndPicturesOnOpen)
 
     // Not a picture in picture1: the open ends there.
     writeFile(QStringLiteral("Files/junk.png"), "no picture");
-    writeAd(QStringLiteral("junk.cad"), {{QStringLiteral("picture1"), QStringLiteral("junk.png")},
-                                         {QStringLiteral("contactname"), QStringLiteral("Later")}});
+    writeAd(QStringLiteral("junk.cad"),
+            {{QStringLiteral("picture1"), QStringLiteral("junk.png")},
+             {QStringLiteral("contactname"), QStringLiteral("Later")}});
     line(f, "AuthorName")->setText(QStringLiteral("Before"));
     open(filesPath(QStringLiteral("junk.cad")));
     EXPECT_EQ(reports(), QStringList{QStringLiteral("mOpenFile")});

@@ -12,7 +12,7 @@ TEST(CommonDialog, FiltersBecomeQtNameFilters)
     EXPECT_TRUE(pl::QtNameFilters(QString()).isEmpty());
 }
 
-class CommonDialogSeamTest : public AppTest {};
+class CommonDialogSeamTest : public AppTest { };
 
 TEST_F(CommonDialogSeamTest, ACancelRaisesOnlyWithCancelError)
 {

@@ -215,8 +215,9 @@ TEST_F(DocumentEditors, OpenAndSaveWithoutEditsKeepEveryText)
         ASSERT_TRUE(saved.load(path));
         const pl::DOMNode item = saved.selectSingleNode(QStringLiteral("//item"));
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const pl::DOMNode e = it.key() == QLatin1String("word") ? saved.selectSingleNode(QStringLiteral("//wlinks1")).selectSingleNode(it.key())
-                                                                    : item.selectSingleNode(it.key());
+            const pl::DOMNode e = it.key() == QLatin1String("word")
+                ? saved.selectSingleNode(QStringLiteral("//wlinks1")).selectSingleNode(it.key())
+                : item.selectSingleNode(it.key());
             EXPECT_TRUE(e.text() == it.value()) << it.key().toStdString();
         }
         f.Unload();
@@ -311,7 +312,9 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.form);
         const QString name = QStringLiteral("doc") + S(k.extension);
-        writeDocument(k, name, {{QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("memberid"), QStringLiteral("M1")}});
+        writeDocument(
+            k, name,
+            {{QStringLiteral("title"), QStringLiteral("Kept")}, {QStringLiteral("memberid"), QStringLiteral("M1")}});
         EditorForm& f = open(k, filesPath(name));
         ASSERT_EQ(line(f, "Title")->text(), QStringLiteral("Kept"));
         EXPECT_TRUE(ctl<QWidget>(f, "LogoSection")->isEnabled()) << "a completed open enables the logo frame";
@@ -326,12 +329,13 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
         writeFile(QStringLiteral("Files/empty") + S(k.extension), "");
         writeFile(QStringLiteral("Files/broken") + S(k.extension), "<a><item><title>x</item></a>");
         QDir(appPath()).mkpath(QStringLiteral("elsewhere"));
-        const QString outside = writeDocument(k, QStringLiteral("away") + S(k.extension), {{QStringLiteral("title"), QStringLiteral("Outside")}});
+        const QString outside = writeDocument(k, QStringLiteral("away") + S(k.extension),
+                                              {{QStringLiteral("title"), QStringLiteral("Outside")}});
         QFile::rename(outside, appPath() + QStringLiteral("/elsewhere/away") + S(k.extension));
-        for (const QString& path : {filesPath(QStringLiteral("empty") + S(k.extension)),
-                                    filesPath(QStringLiteral("broken") + S(k.extension)),
-                                    filesPath(QStringLiteral("missing") + S(k.extension)),
-                                    appPath() + QStringLiteral("/elsewhere/away") + S(k.extension)}) {
+        for (const QString& path :
+             {filesPath(QStringLiteral("empty") + S(k.extension)), filesPath(QStringLiteral("broken") + S(k.extension)),
+              filesPath(QStringLiteral("missing") + S(k.extension)),
+              appPath() + QStringLiteral("/elsewhere/away") + S(k.extension)}) {
             pl::MessageBoxSeam::clear();
             open(k, path);
             const QString chosen = path.section(QLatin1Char('/'), -1);
@@ -436,23 +440,27 @@ TEST_F(DocumentEditors, TemplateMissingOrInvalidWritesNothing)
 
 TEST_F(DocumentEditors, TheTemplateShapesTheSavedFile)
 {
-    writeFile(QStringLiteral("Templates/pelmorab.abd"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<doc kind=\"a\">\n<extra x=\"1\">keep</extra>\n"
-              "<item><logo/><contactno/><website/><country/><email/><company/><position/><contactname/>"
-              "<mdescription/><mkeyword/><content>old</content><category/><title/><memberid/><other>o</other></item>\n"
-              "<wlinks3><link/><word/></wlinks3><wlinks2><word/><link/></wlinks2><wlinks1><word/><link/></wlinks1>\n</doc>\n");
+    writeFile(
+        QStringLiteral("Templates/pelmorab.abd"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<doc kind=\"a\">\n<extra x=\"1\">keep</extra>\n"
+        "<item><logo/><contactno/><website/><country/><email/><company/><position/><contactname/>"
+        "<mdescription/><mkeyword/><content>old</content><category/><title/><memberid/><other>o</other></item>\n"
+        "<wlinks3><link/><word/></wlinks3><wlinks2><word/><link/></wlinks2><wlinks1><word/><link/></wlinks1>\n</"
+        "doc>\n");
     EditorForm& f = create(kKinds[1]);
     line(f, "Title")->setText(QStringLiteral("T"));
     line(f, "Word3")->setText(QStringLiteral("w3"));
     saveAs(f, filesPath(QStringLiteral("shape.abd")));
     EXPECT_TRUE(reports().isEmpty());
-    EXPECT_EQ(readFile(filesPath(QStringLiteral("shape.abd"))),
-              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<doc kind=\"a\">\n<extra x=\"1\">keep</extra>\n"
-                         "<item><logo/><contactno/><website/><country/><email/><company><![CDATA[]]></company><position/>"
-                         "<contactname/><mdescription/><mkeyword/><content><![CDATA[]]></content><category/>"
-                         "<title><![CDATA[T]]></title><memberid><![CDATA[]]></memberid><other>o</other></item>\n"
-                         "<wlinks3><link/><word>w3</word></wlinks3><wlinks2><word/><link/></wlinks2>"
-                         "<wlinks1><word/><link/></wlinks1>\n</doc>\n"));
+    EXPECT_EQ(
+        readFile(filesPath(QStringLiteral("shape.abd"))),
+        QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- mine -->\n<doc kind=\"a\">\n<extra x=\"1\">keep</extra>\n"
+            "<item><logo/><contactno/><website/><country/><email/><company><![CDATA[]]></company><position/>"
+            "<contactname/><mdescription/><mkeyword/><content><![CDATA[]]></content><category/>"
+            "<title><![CDATA[T]]></title><memberid><![CDATA[]]></memberid><other>o</other></item>\n"
+            "<wlinks3><link/><word>w3</word></wlinks3><wlinks2><word/><link/></wlinks2>"
+            "<wlinks1><word/><link/></wlinks1>\n</doc>\n"));
 }
 
 TEST_F(DocumentEditors, LogoChoice)
@@ -522,9 +530,13 @@ TEST_F(DocumentEditors, LogoOfAnOpenedDocument)
     writePicture(QStringLiteral("Files/shown.png"), Qt::yellow);
     writeFile(QStringLiteral("Files/junk.png"), "not a picture");
     writeDocument(k, QStringLiteral("shown.prd"), {{QStringLiteral("logo"), QStringLiteral("shown.png")}});
-    writeDocument(k, QStringLiteral("gone.prd"), {{QStringLiteral("logo"), QStringLiteral("gone.png")}, {QStringLiteral("word"), QStringLiteral("w1")}});
+    writeDocument(
+        k, QStringLiteral("gone.prd"),
+        {{QStringLiteral("logo"), QStringLiteral("gone.png")}, {QStringLiteral("word"), QStringLiteral("w1")}});
     writeDocument(k, QStringLiteral("none.prd"), {});
-    writeDocument(k, QStringLiteral("junk.prd"), {{QStringLiteral("logo"), QStringLiteral("junk.png")}, {QStringLiteral("word"), QStringLiteral("w1")}});
+    writeDocument(
+        k, QStringLiteral("junk.prd"),
+        {{QStringLiteral("logo"), QStringLiteral("junk.png")}, {QStringLiteral("word"), QStringLiteral("w1")}});
 
     EditorForm& f = open(k, filesPath(QStringLiteral("shown.prd")));
     QLabel* logo = image(f, "Logo");
@@ -611,7 +623,8 @@ TEST_F(DocumentEditors, ContentTest)
         {"category", [](EditorForm& f) { combo(f, "Category")->setCurrentIndex(0); }, true, true},
         {"title of blanks", [](EditorForm& f) { line(f, "Title")->setText(QStringLiteral("   ")); }, false, false},
         {"title", [](EditorForm& f) { line(f, "Title")->setText(QStringLiteral(" t ")); }, true, true},
-        {"content of line breaks", [](EditorForm& f) { plain(f, "Content")->setPlainText(QStringLiteral("\n\n")); }, true, true},
+        {"content of line breaks", [](EditorForm& f) { plain(f, "Content")->setPlainText(QStringLiteral("\n\n")); },
+         true, true},
         {"links, meta, contact, logo",
          [](EditorForm& f) {
              line(f, "Word1")->setText(QStringLiteral("w"));
@@ -622,10 +635,12 @@ TEST_F(DocumentEditors, ContentTest)
              line(f, "LogoFileName")->setText(QStringLiteral("l.png"));
          },
          false, false},
-        {"summary", [](EditorForm& f) {
+        {"summary",
+         [](EditorForm& f) {
              if (auto* s = f.widget()->findChild<QPlainTextEdit*>(QStringLiteral("Summary")))
                  s->setPlainText(QStringLiteral("s"));
-         }, true, false},
+         },
+         true, false},
     };
     for (const KindCase& k : kKinds) {
         for (const Case& c : cases) {
@@ -664,7 +679,9 @@ TEST_F(DocumentEditors, FailedSavesKeepTheStoredDocument)
 TEST_F(DocumentEditors, OwnerStampWritesOnlyTheOwner)
 {
     const KindCase& k = kKinds[1];
-    const QString path = writeDocument(k, QStringLiteral("own.abd"), {{QStringLiteral("memberid"), QStringLiteral("0")}, {QStringLiteral("title"), QStringLiteral("Saved")}});
+    const QString path = writeDocument(
+        k, QStringLiteral("own.abd"),
+        {{QStringLiteral("memberid"), QStringLiteral("0")}, {QStringLiteral("title"), QStringLiteral("Saved")}});
     gstrMemberID = QStringLiteral("M9");
     EditorForm& f = open(k, path);
     EXPECT_EQ(EditorFormTest::memberID(f), QStringLiteral("0"));
@@ -693,7 +710,8 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
 {
     const KindCase& k = kKinds[0];
     gstrMemberID = QStringLiteral("5");
-    const QString path = writeDocument(k, QStringLiteral("first.prd"), {{QStringLiteral("title"), QStringLiteral("First")}});
+    const QString path =
+        writeDocument(k, QStringLiteral("first.prd"), {{QStringLiteral("title"), QStringLiteral("First")}});
     EditorForm& f = open(k, path);
     frmAppMain::instance().mnuClose()->trigger();
     Settle();
@@ -717,8 +735,9 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
 TEST_F(DocumentEditors, ADocumentOpenedWhileTheFirstSaveYieldsIsLeftAsItWas)
 {
     const KindCase& k = kKinds[0];
-    writeDocument(k, QStringLiteral("other.prd"), {{QStringLiteral("memberid"), QStringLiteral("M5")},
-                                                   {QStringLiteral("title"), QStringLiteral("Other")}});
+    writeDocument(
+        k, QStringLiteral("other.prd"),
+        {{QStringLiteral("memberid"), QStringLiteral("M5")}, {QStringLiteral("title"), QStringLiteral("Other")}});
     const QByteArray other = readFile(filesPath(QStringLiteral("other.prd")));
     EditorForm& f = create(k);
     line(f, "Title")->setText(QStringLiteral("Draft"));
@@ -750,8 +769,9 @@ TEST_F(DocumentEditors, ADocumentInADeclaredEncodingOpensAndIsSavedInIt)
     const KindCase& k = kKinds[0];
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n";
     const QString path = writeFile(QStringLiteral("Files/w.prd"),
-                                   declaration + "<pressrelease><item><title>caf\xE9 \x80</title><category/></item>"
-                                                 "</pressrelease>\n");
+                                   declaration
+                                       + "<pressrelease><item><title>caf\xE9 \x80</title><category/></item>"
+                                         "</pressrelease>\n");
     EditorForm& f = open(k, path);
     EXPECT_EQ(line(f, "Title")->text(), S("café €"));
     button(f, "Save")->click();
@@ -769,8 +789,9 @@ TEST_F(DocumentEditors, ADocumentInADeclaredEncodingOpensAndIsSavedInIt)
 
     // A declaration that cannot be read: the file is no document, as an empty one.
     pl::MessageBoxSeam::clear();
-    writeFile(QStringLiteral("Files/m.prd"), "<?xml verencoding=\"ISO-8859-1\"?>\n<pressrelease><item><title>"
-                                             "caf\xE9</title></item></pressrelease>\n");
+    writeFile(QStringLiteral("Files/m.prd"),
+              "<?xml verencoding=\"ISO-8859-1\"?>\n<pressrelease><item><title>"
+              "caf\xE9</title></item></pressrelease>\n");
     open(k, filesPath(QStringLiteral("m.prd")));
     EXPECT_EQ(status(), QStringLiteral("m.prd is empty"));
     ASSERT_EQ(boxes().size(), 1);
@@ -820,7 +841,8 @@ TEST(EditorSchema, AnElementWithoutItsControlStopsTheWindowFromLoading)
         QList<ElementRow> schema;
         const char* named;
     } cases[] = {
-        {"control not in the layout", {{"title", "Title", plain, 1, 1}, {"description", "Summary", plain, 2, 2}},
+        {"control not in the layout",
+         {{"title", "Title", plain, 1, 1}, {"description", "Summary", plain, 2, 2}},
          "description"},
         {"no control, not the owner", {{"title", "Title", plain, 1, 1}, {"email", nullptr, plain, 2, 2}}, "email"},
         {"a label is no text box", {{"title", "Logo", plain, 1, 1}}, "title"},

@@ -62,9 +62,9 @@ protected:
     {
         click(QString::fromLatin1(createKey));
         Settle();
-        return editor(QString::fromLatin1(createKey[0] == 'P'   ? "frmPressRelease"
-                                          : createKey[0] == 'A' ? "frmArticle"
-                                                                : "frmClassifiedAds"));
+        return editor(QString::fromLatin1(createKey[0] == 'P'       ? "frmPressRelease"
+                                              : createKey[0] == 'A' ? "frmArticle"
+                                                                    : "frmClassifiedAds"));
     }
     void saveAs(EditorForm& f, const QString& name)
     {
@@ -246,8 +246,9 @@ TEST_F(DocumentUpload, UnsavedDocumentIsSavedFirstAndACancelEndsSilently)
     line(f, "Title")->setText(QStringLiteral("Draft"));
     pl::CommonDialogSeam::setNextCancel();
     button(f, "Upload")->click();
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral(
-                             "This document hasn't been saved yet. You must save it first before uploading.")});
+    EXPECT_EQ(
+        prompts(),
+        QStringList{QStringLiteral("This document hasn't been saved yet. You must save it first before uploading.")});
     EXPECT_EQ(EditorFormTest::fileToOpen(f), QString());
     EXPECT_TRUE(uploaded().isEmpty());
 
@@ -355,8 +356,9 @@ TEST_F(DocumentUpload, AWindowClosedWhileTheFirstSaveYieldsSendsNothing)
     pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("draft.prd")));
     button(f, "Upload")->click();
     EXPECT_FALSE(f.IsLoaded());
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral(
-                             "This document hasn't been saved yet. You must save it first before uploading.")});
+    EXPECT_EQ(
+        prompts(),
+        QStringList{QStringLiteral("This document hasn't been saved yet. You must save it first before uploading.")});
     EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("draft.prd"))));
     EXPECT_TRUE(uploaded().isEmpty());
 }

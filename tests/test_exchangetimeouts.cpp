@@ -25,7 +25,10 @@
 
 namespace {
 
-frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
+frmStartup* startup()
+{
+    return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup")));
+}
 frmAccountInformation* account()
 {
     return static_cast<frmAccountInformation*>(pl::Forms::find(QStringLiteral("frmAccountInformation")));
@@ -35,8 +38,14 @@ frmChangePassword* dialog()
     return static_cast<frmChangePassword*>(pl::Forms::find(QStringLiteral("frmChangePassword")));
 }
 
-bool startupLoaded() { return startup() && startup()->IsLoaded(); }
-bool dialogLoaded() { return dialog() && dialog()->IsLoaded(); }
+bool startupLoaded()
+{
+    return startup() && startup()->IsLoaded();
+}
+bool dialogLoaded()
+{
+    return dialog() && dialog()->IsLoaded();
+}
 
 class ExchangeTimeOut;
 
@@ -87,10 +96,22 @@ public:
     }
 };
 
-void SignInTick() { startup()->tmrLoginTimeout_Timer(); }
-void SignUpTick() { startup()->tmrRegisterTimeout_Timer(); }
-void UpdateTick() { account()->tmrUpdateTimeout_Timer(); }
-void ChangePasswordTick() { dialog()->ChangePasswordTimeout_Timer(); }
+void SignInTick()
+{
+    startup()->tmrLoginTimeout_Timer();
+}
+void SignUpTick()
+{
+    startup()->tmrRegisterTimeout_Timer();
+}
+void UpdateTick()
+{
+    account()->tmrUpdateTimeout_Timer();
+}
+void ChangePasswordTick()
+{
+    dialog()->ChangePasswordTimeout_Timer();
+}
 
 const TimeOutCase kCases[] = {
     {"SignIn",
@@ -174,8 +195,8 @@ const TimeOutCase kCases[] = {
          // A second update after an answered one counts from (0) again, one second after Update.
          t.service().enqueue(TestHttpServer::held());
          account()->Update_Click();
-         ASSERT_TRUE(QTest::qWaitFor(
-             [&] { return t.status() == QLatin1String("Updating account information... (0)"); }, 2500));
+         ASSERT_TRUE(
+             QTest::qWaitFor([&] { return t.status() == QLatin1String("Updating account information... (0)"); }, 2500));
      }},
     {"PasswordChange",
      [](ExchangeTimeOut& t) {
@@ -229,4 +250,6 @@ TEST_P(ExchangeTimeOut, TheLimitTickShowsTheMessageAndALateAnswerIsStillHandled)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachExchange, ExchangeTimeOut, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TimeOutCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TimeOutCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -132,10 +132,12 @@ TEST_F(FtpUpload, PicturesKeepTheirOwnNamesWhateverTheyHold)
 {
     startServer();
     const QStringList names{
-        QStringLiteral("logo.jpg"),        QStringLiteral("my company logo.png"), QStringLiteral("a#b.gif"),
-        QStringLiteral("ñandú €.jpg"),     QStringLiteral("100%.png"),            QStringLiteral("why?.jpg"),
-        QStringLiteral("semi;colon.bmp"),  QStringLiteral("plus+and&.jpeg"),      QStringLiteral("back\\slash.png"),
-        QStringLiteral("noextension"),     QStringLiteral("..hidden.gif"),
+        QStringLiteral("logo.jpg"),        QStringLiteral("my company logo.png"),
+        QStringLiteral("a#b.gif"),         QStringLiteral("ñandú €.jpg"),
+        QStringLiteral("100%.png"),        QStringLiteral("why?.jpg"),
+        QStringLiteral("semi;colon.bmp"),  QStringLiteral("plus+and&.jpeg"),
+        QStringLiteral("back\\slash.png"), QStringLiteral("noextension"),
+        QStringLiteral("..hidden.gif"),
     };
     QMap<QString, QByteArray> sent;
     for (int i = 0; i < names.size(); ++i) {
@@ -179,7 +181,7 @@ TEST_F(FtpUpload, NamesThatAreNotPlainFilesOfFilesAreNeverSent)
     };
     const Case cases[] = {
         {QStringLiteral("missing.jpg"), {}, false},
-        {QStringLiteral("sub"), {}, false},  // a folder
+        {QStringLiteral("sub"), {}, false}, // a folder
         {QStringLiteral("../secret.txt"), {}, false},
         {QStringLiteral("a/b"), {}, false},
         {QStringLiteral("sub/inner.jpg"), {}, false},
@@ -236,7 +238,8 @@ TEST_F(FtpUpload, ARefusedOrBrokenPutIsAFailure)
         for (const QString& path : onServer()) {
             // A full disk may leave the part that fitted; never the whole file.
             if (path.startsWith(QStringLiteral("uploads/")))
-                EXPECT_LT(QFileInfo(server.homePath() + QLatin1Char('/') + path).size(), bytes.size()) << path.toStdString();
+                EXPECT_LT(QFileInfo(server.homePath() + QLatin1Char('/') + path).size(), bytes.size())
+                    << path.toStdString();
             else
                 left << path;
         }
@@ -317,8 +320,7 @@ TEST_F(FtpUpload, EventsRunWhileSendingAndASecondUploadIsRefused)
         const QString target = server.uploadsPath();
         auto arrived = [&] {
             const QStringList names = uploaded();
-            return names.size() == 1
-                   && QFileInfo(target + QLatin1Char('/') + names[0]).size() == qint64(bytes.size());
+            return names.size() == 1 && QFileInfo(target + QLatin1Char('/') + names[0]).size() == qint64(bytes.size());
         };
         QEventLoop modal;
         QTimer check;

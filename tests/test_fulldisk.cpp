@@ -122,7 +122,7 @@ const SpaceCase kCases[] = {
 QByteArray document(const QString& title)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<doc><item><title>" + title.toUtf8()
-           + "</title></item></doc>\n";
+        + "</title></item></doc>\n";
 }
 
 QByteArray fileBytes(const QString& path)
@@ -251,12 +251,14 @@ TEST_F(FullDisk, ASettingsWriteWithoutRoomFailsAndKeepsTheOldValues)
             continue;
         }
         EXPECT_EQ(status, ERROR_DISK_FULL);
-        EXPECT_TRUE(fileBytes(store) == before) << "the old store is whole; now " << fileBytes(store).size() << " bytes";
+        EXPECT_TRUE(fileBytes(store) == before)
+            << "the old store is whole; now " << fileBytes(store).size() << " bytes";
         EXPECT_EQ(query(kSetup, "Member").bytes, QByteArray("M-1042", 7));
         EXPECT_EQ(query(kSetup, "Country").bytes, QByteArray("Spain", 6));
         EXPECT_EQ(query(kSetup, "Notes").status, ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(m_disk.files(m_mount),
-                  (QStringList{QStringLiteral("config%1/HKEY_LOCAL_MACHINE.ini").arg(round), QStringLiteral("filler")}));
+        EXPECT_EQ(
+            m_disk.files(m_mount),
+            (QStringList{QStringLiteral("config%1/HKEY_LOCAL_MACHINE.ini").arg(round), QStringLiteral("filler")}));
     }
 }
 

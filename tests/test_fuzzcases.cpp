@@ -60,7 +60,7 @@ constexpr int kMillion = 1000000;
 
 } // namespace
 
-class FuzzCases : public AppTest {};
+class FuzzCases : public AppTest { };
 
 TEST_F(FuzzCases, DocumentSeedsAndRegressionsRunClean)
 {

@@ -11,9 +11,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiArea>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,10 +81,11 @@ TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         layout << menu->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
     }
-    EXPECT_EQ(layout, (QStringList{QStringLiteral("File: C&lose, -, &Exit"),
-                                   QStringLiteral("Account: Account Information, Social Network Accounts, -, "
-                                                  "Change Password"),
-                                   QStringLiteral("Help: Customer Feedback, -, About Pelmor")}));
+    EXPECT_EQ(layout,
+              (QStringList{QStringLiteral("File: C&lose, -, &Exit"),
+                           QStringLiteral("Account: Account Information, Social Network Accounts, -, "
+                                          "Change Password"),
+                           QStringLiteral("Help: Customer Feedback, -, About Pelmor")}));
 }
 
 TEST_F(MainWindow, LoadRunsTheSettingsLoaderAndBuildsThePelmorTree)

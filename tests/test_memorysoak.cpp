@@ -266,6 +266,4 @@ TEST_P(MemorySoak, ThreeHundredShowingsAfterAWarmUpLeaveTheHeapAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWindow, MemorySoak, ::testing::ValuesIn(kWindows),
-                         [](const ::testing::TestParamInfo<SoakWindow>& info) {
-                             return std::string(info.param.form);
-                         });
+                         [](const ::testing::TestParamInfo<SoakWindow>& info) { return std::string(info.param.form); });

@@ -115,11 +115,13 @@ TEST_F(PageEngine, LoadedOnFirstShowingAndRequestedOnEveryActivation)
         << browser->currentUrl().toString().toStdString();
 
     main.mnuSNA_Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.count(social) >= 1; }, 30000)) << pages.requests.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.count(social) >= 1; }, 30000))
+        << pages.requests.join(QLatin1Char(' ')).toStdString();
 
     const int before = pages.count(feedback);
     main.mnuFeedback_Click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.count(feedback) > before; }, 30000)) << pages.requests.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pages.count(feedback) > before; }, 30000))
+        << pages.requests.join(QLatin1Char(' ')).toStdString();
     for (const QString& target : pages.requests) {
         if (target != QLatin1String("/favicon.ico")) {
             EXPECT_TRUE(target == feedback || target == social) << target.toStdString();

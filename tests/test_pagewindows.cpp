@@ -170,4 +170,3 @@ TEST_F(PageWindows, TheAboutBoxIsModalUntilOK)
     EXPECT_TRUE(about.Visible());
     about.OK_Click();
 }
-

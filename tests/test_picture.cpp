@@ -28,11 +28,12 @@ QByteArray encoded(const char* format)
 }
 
 // Qt writes no GIF: a 1 x 1 picture by hand.
-const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+const QByteArray kGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 
 } // namespace
 
-class Picture : public AppTest {};
+class Picture : public AppTest { };
 
 TEST_F(Picture, TheFourKindsLoadByTheirContent)
 {
@@ -40,10 +41,8 @@ TEST_F(Picture, TheFourKindsLoadByTheirContent)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"photo.jpg", encoded("JPG")},
-        {"anim.gif", kGif},
-        {"old.bmp", encoded("BMP")},
-        {"shot.png", encoded("PNG")},
+        {"photo.jpg", encoded("JPG")},         {"anim.gif", kGif},
+        {"old.bmp", encoded("BMP")},           {"shot.png", encoded("PNG")},
         {"named wrongly.jpg", encoded("PNG")},
     };
     for (const auto& c : cases) {

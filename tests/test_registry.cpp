@@ -52,14 +52,13 @@ void writeRaw(const QString& key, const QString& value, DWORD type, const QByteA
 {
     HKEY handle = 0;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.toLatin1(), 0, 0, 0x3F, &handle, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(handle, value.toLatin1(), 0, type, bytes.constData(), DWORD(bytes.size())),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(handle, value.toLatin1(), 0, type, bytes.constData(), DWORD(bytes.size())), ERROR_SUCCESS);
     RegCloseKey(handle);
 }
 
 } // namespace
 
-class Settings : public AppTest {};
+class Settings : public AppTest { };
 
 TEST_F(Settings, FirstStartCreatesTheKeyWithNoneAndLeavesTheIdEmpty)
 {
@@ -124,8 +123,8 @@ TEST_F(Settings, GetKeyValueGivesEachTypeOrEmpty)
     EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Expand")).isValid());
     EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Multi")).isValid());
     EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Missing")).isValid());
-    EXPECT_FALSE(RegistryGetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nowhere"), QStringLiteral("X"))
-                     .isValid());
+    EXPECT_FALSE(
+        RegistryGetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nowhere"), QStringLiteral("X")).isValid());
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "a missing key or value is no error";
 }
 

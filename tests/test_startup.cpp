@@ -29,7 +29,10 @@ namespace {
 const QColor kRefused(255, 192, 192);
 const QColor kWhite(255, 255, 255);
 
-frmStartup* startup() { return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup"))); }
+frmStartup* startup()
+{
+    return static_cast<frmStartup*>(pl::Forms::find(QStringLiteral("frmStartup")));
+}
 
 class StartWindow : public ServiceTest, protected WindowControls<startup> {
 protected:
@@ -71,8 +74,8 @@ TEST_F(StartWindow, ShowsAsABorderlessChildThatDisablesTheMenusAndFillsTheEmail)
     ASSERT_TRUE(startupLoaded());
     EXPECT_TRUE(startup()->Visible());
     EXPECT_TRUE(startup()->frame()->windowFlags() & Qt::FramelessWindowHint);
-    for (QAction* item : {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(),
-                          main.mnuFeedback()})
+    for (QAction* item :
+         {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(main.mnuExit()->isEnabled());
     EXPECT_TRUE(main.mnuAbout()->isEnabled());
@@ -160,13 +163,15 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
     edit("txtPassword")->setText(QStringLiteral("p&q=r#s+t"));
     startup()->cmdSignin_Click();
     const QString url = ctl<QPlainTextEdit>("URLString2")->toPlainText();
-    EXPECT_TRUE(url.startsWith(server.baseUrl() + QStringLiteral("ws-login.php?username=%20ann%40x.org%20"
-                                                                 "&password=p%26q%3Dr%23s%2Bt&now=")))
+    EXPECT_TRUE(url.startsWith(server.baseUrl()
+                               + QStringLiteral("ws-login.php?username=%20ann%40x.org%20"
+                                                "&password=p%26q%3Dr%23s%2Bt&now=")))
         << url.toStdString();
     settleExchange("wbWSLogin");
 
     ASSERT_EQ(server.requestLines().size(), 1);
-    EXPECT_EQ(sentWithoutNow(0), QStringLiteral("GET /ws-login.php?username=%20ann%40x.org%20&password=p%26q%3Dr%23s%2Bt"));
+    EXPECT_EQ(sentWithoutNow(0),
+              QStringLiteral("GET /ws-login.php?username=%20ann%40x.org%20&password=p%26q%3Dr%23s%2Bt"));
     EXPECT_TRUE(server.requestLines().first().endsWith(QStringLiteral(" HTTP/1.1")));
 
     EXPECT_TRUE(gboolLoggedIn);
@@ -227,8 +232,9 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
     startup()->cmdSignin_Click();
     settleExchange("wbWSLogin");
 
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
-                                                    "mGetLoginResponseData")});
+    EXPECT_EQ(prompts(),
+              QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                         "mGetLoginResponseData")});
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
     EXPECT_FALSE(gboolLoggedIn);
     EXPECT_TRUE(gstrUserName.isEmpty());
@@ -328,8 +334,9 @@ TEST_F(StartWindow, AReplyThatIsNoXmlIsReportedAndTheTimeOutFollows)
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startup()->cmdSignin_Click();
     settleExchange("wbWSLogin");
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
-                                                    "mGetLoginResponseData")});
+    EXPECT_EQ(prompts(),
+              QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                         "mGetLoginResponseData")});
     EXPECT_EQ(status(), QStringLiteral("Signing in, please wait...")) << "the start window writes no error status";
     EXPECT_TRUE(ctl<QTimer>("tmrLoginTimeout")->isActive());
     for (int i = 1; i <= 20; ++i)
@@ -415,7 +422,8 @@ TEST_F(StartWindow, SignUpChecksTheFieldsInOrder)
         EXPECT_EQ(back(box), kRefused);
         EXPECT_EQ(QApplication::focusWidget(), box);
         if (QString::fromLatin1(c.email) == QLatin1String("ab.c")) {
-            EXPECT_EQ(edit("txtUserEmail")->selectedText(), QStringLiteral("ab.c")) << "the invalid address is selected";
+            EXPECT_EQ(edit("txtUserEmail")->selectedText(), QStringLiteral("ab.c"))
+                << "the invalid address is selected";
         }
     }
     // A selection in the country box makes it white again.
@@ -432,15 +440,17 @@ TEST_F(StartWindow, SignUpSendsTheFieldsAsTheyStandAndClearsThemOnOne)
 {
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     fillSignUp(QStringLiteral("  Ann"), QStringLiteral("O'Lee"),
-               int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))), QStringLiteral("@"), QStringLiteral("p w&x"));
+               int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))), QStringLiteral("@"),
+               QStringLiteral("p w&x"));
     startup()->cmdSignup_Click();
     EXPECT_EQ(status(), QStringLiteral("Signing up, please wait..."));
     EXPECT_TRUE(ctl<QPlainTextEdit>("URLString")->toPlainText().startsWith(server.baseUrl() + "ws-register.php?"));
     settleExchange("wbWSRegister");
     ASSERT_EQ(server.requestLines().size(), 1);
-    EXPECT_EQ(sentWithoutNow(0), QStringLiteral("GET /ws-register.php?fname=%20%20Ann&lname=O%27Lee&country=")
-                                     + wire(QStringLiteral("Lao People's Democratic Republic"))
-                                     + QStringLiteral("&email=%40&password=p%20w%26x"));
+    EXPECT_EQ(sentWithoutNow(0),
+              QStringLiteral("GET /ws-register.php?fname=%20%20Ann&lname=O%27Lee&country=")
+                  + wire(QStringLiteral("Lao People's Democratic Republic"))
+                  + QStringLiteral("&email=%40&password=p%20w%26x"));
 
     EXPECT_EQ(status(), QStringLiteral("Signing up successfully."));
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Thank you for using Pelmor.")});

@@ -39,7 +39,7 @@ protected:
         w->resize(200, 100);
         return w;
     }
-    void ControlsDestroyed() override {}
+    void ControlsDestroyed() override { }
 };
 
 QStringList EditorStub::calls;
@@ -98,14 +98,22 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
         int picture;
     };
     const Node expected[] = {
-        {"Main", "", "Pelmor", 1},          {"SEP1", "Main", " ", 0},
-        {"PR", "Main", "Press Releases", 2}, {"PRO", "PR", "Open File", 5},
-        {"PRC", "PR", "Create New", 6},      {"SEP2", "Main", " ", 0},
-        {"AB", "Main", "Articles / Blogs", 3}, {"ABO", "AB", "Open File", 5},
-        {"ABC", "AB", "Create New", 6},      {"SEP4", "Main", " ", 0},
-        {"CA", "Main", "Classified Ads", 4}, {"CAO", "CA", "Open File", 5},
-        {"CAC", "CA", "Create New", 6},      {"SEP5", "Main", " ", 0},
-        {"SEP6", "Main", " ", 0},            {"LOGIN", "Main", "Sign in", 7},
+        {"Main", "", "Pelmor", 1},
+        {"SEP1", "Main", " ", 0},
+        {"PR", "Main", "Press Releases", 2},
+        {"PRO", "PR", "Open File", 5},
+        {"PRC", "PR", "Create New", 6},
+        {"SEP2", "Main", " ", 0},
+        {"AB", "Main", "Articles / Blogs", 3},
+        {"ABO", "AB", "Open File", 5},
+        {"ABC", "AB", "Create New", 6},
+        {"SEP4", "Main", " ", 0},
+        {"CA", "Main", "Classified Ads", 4},
+        {"CAO", "CA", "Open File", 5},
+        {"CAC", "CA", "Create New", 6},
+        {"SEP5", "Main", " ", 0},
+        {"SEP6", "Main", " ", 0},
+        {"LOGIN", "Main", "Sign in", 7},
     };
     const QList<QIcon> images = LoadTreeImages();
     ASSERT_EQ(images.size(), 8);
@@ -193,8 +201,8 @@ TEST_F(TreeMenu, DocumentLeavesOpenTheirEditorAndCallItsMember)
         const char* member;
     };
     const Leaf leaves[] = {
-        {"PR", "PRO", "frmPressRelease", "OpenFile"}, {"PR", "PRC", "frmPressRelease", "NewFile"},
-        {"AB", "ABO", "frmArticle", "OpenFile"},      {"AB", "ABC", "frmArticle", "NewFile"},
+        {"PR", "PRO", "frmPressRelease", "OpenFile"},  {"PR", "PRC", "frmPressRelease", "NewFile"},
+        {"AB", "ABO", "frmArticle", "OpenFile"},       {"AB", "ABC", "frmArticle", "NewFile"},
         {"CA", "CAO", "frmClassifiedAds", "OpenFile"}, {"CA", "CAC", "frmClassifiedAds", "NewFile"},
     };
     for (const Leaf& leaf : leaves) {

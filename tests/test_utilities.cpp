@@ -9,8 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QMdiArea>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -136,8 +136,6 @@ TEST_F(DropWidth, FollowsTheBoxWhenItsLayoutWidensIt)
     EXPECT_EQ(dropped(), 200) << "never narrower than the box";
 }
 
-
-
 TEST(DropWidthInAnMdiArea, MeasuresWithTheFontOfTheWindowHoldingTheBox)
 {
     QMdiArea area;
@@ -165,7 +163,7 @@ TEST(DropWidthInAnMdiArea, MeasuresWithTheFontOfTheWindowHoldingTheBox)
     box->hidePopup();
 }
 
-class FormUtilities : public AppTest {};
+class FormUtilities : public AppTest { };
 
 TEST_F(FormUtilities, CenterFormStands500TwipsAboveTheCentre)
 {

@@ -71,7 +71,7 @@ public:
 
 } // namespace
 
-class Windows : public AppTest {};
+class Windows : public AppTest { };
 
 TEST_F(Windows, EachWindowIsReachedByItsClassUnderItsOwnName)
 {

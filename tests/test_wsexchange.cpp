@@ -111,20 +111,24 @@ public:
         m_php.setWorkingDirectory(m_dir.path());
         m_php.setProcessChannelMode(QProcess::MergedChannels);
         m_php.setStandardOutputFile(output);
-        m_php.start(QStringLiteral("php"), {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
-                                            QStringLiteral(PELMOR_SOURCE_DIR "/tests/support/logservice.php")});
+        m_php.start(QStringLiteral("php"),
+                    {QStringLiteral("-S"), QStringLiteral("127.0.0.1:0"),
+                     QStringLiteral(PELMOR_SOURCE_DIR "/tests/support/logservice.php")});
         if (!m_php.waitForStarted())
             return false;
         // The server names the port it took once it listens.
         static const QRegularExpression listening(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
-        return QTest::qWaitFor([&] {
-            QFile file(output);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(file.readAll()));
-            m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-            return m_port != 0 || m_php.state() == QProcess::NotRunning;
-        }, 10000) && m_port != 0;
+        return QTest::qWaitFor(
+                   [&] {
+                       QFile file(output);
+                       if (!file.open(QIODevice::ReadOnly))
+                           return false;
+                       const QRegularExpressionMatch match = listening.match(QString::fromUtf8(file.readAll()));
+                       m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
+                       return m_port != 0 || m_php.state() == QProcess::NotRunning;
+                   },
+                   10000)
+            && m_port != 0;
     }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
@@ -266,7 +270,8 @@ TEST(PageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
         {"<meta charset>", "<meta charset=\"iso-8859-1\" />Ren\xe9", "text/html",
          QStringLiteral("<meta charset=\"iso-8859-1\" />") + rene},
         {"<meta http-equiv>", "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">Ren\xe9",
-         "text/html", QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">") + rene},
+         "text/html",
+         QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">") + rene},
         {"the header before the <meta>", "<meta charset=\"utf-8\">Ren\xe9", "text/html; charset=iso-8859-1",
          QStringLiteral("<meta charset=\"utf-8\">") + rene},
         {"an unknown charset is passed over", "Ren\xc3\xa9", "text/html; charset=x-unknown", rene},
@@ -316,7 +321,8 @@ TEST_F(Exchange, WhatIsNotAReplyIsDroppedAndTheTimerGoesOn)
         TestHttpServer::Answer answer;
     };
     const Case cases[] = {
-        {"whole page", TestHttpServer::reply("<html><HEAD><title>x</title></HEAD><body><resultset>1</resultset></body></html>")},
+        {"whole page",
+         TestHttpServer::reply("<html><HEAD><title>x</title></HEAD><body><resultset>1</resultset></body></html>")},
         {"lower-case head", TestHttpServer::reply("<html><head>x</head><resultset>1</resultset></html>")},
         {"head with attributes", TestHttpServer::reply("<Head profile=\"p\"></Head><resultset>1</resultset>")},
         {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
@@ -344,10 +350,12 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
     ExchangeForm& form = make();
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("1")}});
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        server.dropHeld();
-        return !form.wbProbe->Busy();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            server.dropHeld();
+            return !form.wbProbe->Busy();
+        },
+        5000));
     Settle();
     EXPECT_TRUE(form.codes.isEmpty());
 
@@ -373,7 +381,7 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
 TEST_F(Exchange, ARequestClosedUnansweredGoesOutOnceAndTheTimeOutFollows)
 {
     ExchangeForm& form = make();
-    form.tmrProbe->setInterval(3600 * 1000);  // the test ticks
+    form.tmrProbe->setInterval(3600 * 1000); // the test ticks
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("once")}});
     ASSERT_TRUE(server.waitForRequests(1));
@@ -405,9 +413,10 @@ TEST_F(Exchange, AnUntrustedCertificateIsRefusedBeforeTheRequestAndTheTimeOutFol
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                   keyPath, QStringLiteral("-out"), certificatePath});
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certificatePath});
     ASSERT_TRUE(openssl.waitForFinished(60000));
     ASSERT_EQ(openssl.exitCode(), 0);
     QFile keyFile(keyPath);
@@ -435,7 +444,7 @@ TEST_F(Exchange, AnUntrustedCertificateIsRefusedBeforeTheRequestAndTheTimeOutFol
     setServiceBaseForTesting(QStringLiteral("https://127.0.0.1:%1/").arg(service.serverPort()));
 
     ExchangeForm& form = make();
-    form.tmrProbe->setInterval(3600 * 1000);  // the test ticks
+    form.tmrProbe->setInterval(3600 * 1000); // the test ticks
     form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("secret")}});
     const bool ended = QTest::qWaitFor([&] { return !form.wbProbe->Busy() || !received.isEmpty(); }, 10000);
     ASSERT_TRUE(received.isEmpty()) << received.toStdString();
@@ -474,8 +483,9 @@ TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
         sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
         ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << body;
         const auto& box = pl::MessageBoxSeam::shown().first();
-        EXPECT_EQ(box.prompt, QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
-                                             "mGetProbeResponseData"));
+        EXPECT_EQ(box.prompt,
+                  QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                 "mGetProbeResponseData"));
         EXPECT_EQ(box.style, pl::vbOKOnly | pl::vbCritical);
         EXPECT_EQ(box.title, gstrAppTitle);
         EXPECT_EQ(status(), QStringLiteral("An error occured during update."));
@@ -491,8 +501,9 @@ TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
     form.onResult = [](const QString&, const WSReply& reply) { reply.Node(QStringLiteral("memid")); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
-    EXPECT_EQ(prompts(), QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
-                                                  "mGetProbeResponseData")});
+    EXPECT_EQ(prompts(),
+              QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
+                                         "mGetProbeResponseData")});
     EXPECT_FALSE(form.tmrProbe->isActive()) << "the code was read: the timer was off already";
     EXPECT_TRUE(form.wbProbe->LocationURL().contains(QLatin1String("ws-probe.php")));
 }
@@ -532,7 +543,8 @@ TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
     Settle();
     QTest::qWait(50);
     EXPECT_EQ(form.codes, QStringList{QStringLiteral("2")});
-    EXPECT_EQ(server.targets(), (QStringList{QStringLiteral("/ws-probe.php?k=first"), QStringLiteral("/ws-probe.php?k=second")}));
+    EXPECT_EQ(server.targets(),
+              (QStringList{QStringLiteral("/ws-probe.php?k=first"), QStringLiteral("/ws-probe.php?k=second")}));
 }
 
 TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
-class XmlDom : public AppTest {};
+class XmlDom : public AppTest { };
 
 TEST_F(XmlDom, OnlyAWellFormedFileHasARoot)
 {
@@ -61,8 +61,7 @@ TEST_F(XmlDom, NothingRaisesObjectNotSet)
     EXPECT_EQ(errorOf([&] { target.setText(QStringLiteral("x")); }), pl::errObjectNotSet);
     EXPECT_EQ(errorOf([&] { nothing.selectSingleNode(QStringLiteral("x")); }), pl::errObjectNotSet);
     pl::DOMDocument doc;
-    EXPECT_EQ(errorOf([&] { target.appendChild(doc.createCDATASection(QStringLiteral("x"))); }),
-              pl::errObjectNotSet);
+    EXPECT_EQ(errorOf([&] { target.appendChild(doc.createCDATASection(QStringLiteral("x"))); }), pl::errObjectNotSet);
 }
 
 TEST_F(XmlDom, TextJoinsTextAndCDataAndSetTextReplacesTheContent)
@@ -138,8 +137,9 @@ TEST_F(XmlDom, SaveCarriesOverEverythingTheFileHeld)
     const QString path = writeFile(QStringLiteral("Files/t.xml"), original);
     pl::DOMDocument doc;
     ASSERT_TRUE(doc.load(path));
-    doc.selectSingleNode(QStringLiteral("//item")).selectSingleNode(QStringLiteral("title")).setText(
-        QStringLiteral("new"));
+    doc.selectSingleNode(QStringLiteral("//item"))
+        .selectSingleNode(QStringLiteral("title"))
+        .setText(QStringLiteral("new"));
     doc.save(path);
     QByteArray expected = original;
     expected.replace("<title>old</title>", "<title>new</title>");
@@ -175,7 +175,9 @@ TEST_F(XmlDom, ALatin1DocumentKeepsEveryCharacterItIsGiven)
     // Only Latin-1 letters: the file stays Latin-1.
     doc.selectSingleNode(QStringLiteral("//b")).setText(QString::fromUtf8("na\u00efve"));
     doc.save(path);
-    EXPECT_EQ(readFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>caf\xE9</a><b>na\xEFve</b><c/></r>\n"));
+    EXPECT_EQ(
+        readFile(path),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><a>caf\xE9</a><b>na\xEFve</b><c/></r>\n"));
 
     // Letters beyond Latin-1, plain and in a CDATA section, come back as given.
     const QString wide = QString::fromUtf8("5 \u20ac \u2603 \u65e5");
@@ -196,7 +198,7 @@ namespace {
 QByteArray encodingCase(const QByteArray& encoding, const QByteArray& a, const QByteArray& b)
 {
     return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n<r><a>" + a + "</a>"
-           + (b.isEmpty() ? QByteArray("<b/>") : "<b>" + b + "</b>") + "</r>\n";
+        + (b.isEmpty() ? QByteArray("<b/>") : "<b>" + b + "</b>") + "</r>\n";
 }
 
 // UTF-8 text as UTF-16 with its byte order mark.
@@ -222,7 +224,9 @@ TEST_F(XmlDom, EachDeclaredEncodingKeepsEveryCharacterThroughThreeSaves)
     const Case cases[] = {
         {"windows-1252", "caf\xE9 \x80 \x9C", QString::fromUtf8("café € œ"), QString::fromUtf8("naïve ™"),
          "na\xEFve \x99", QString::fromUtf8("☃")},
-        {"latin-1", "caf\xE9", QString::fromUtf8("café"), QString::fromUtf8("über ½"), "\xFC" "ber \xBD",
+        {"latin-1", "caf\xE9", QString::fromUtf8("café"), QString::fromUtf8("über ½"),
+         "\xFC"
+         "ber \xBD",
          QString::fromUtf8("€")},
         {"ISO-8859-1", "\xC5ngstr\xF6m", QString::fromUtf8("Ångström"), QString::fromUtf8("© 2026"), "\xA9 2026",
          QString::fromUtf8("œ")},
@@ -230,8 +234,8 @@ TEST_F(XmlDom, EachDeclaredEncodingKeepsEveryCharacterThroughThreeSaves)
          QString::fromUtf8("½")},
         {"us-ascii", "cafe &amp; bar", QStringLiteral("cafe & bar"), QStringLiteral("plain"), "plain",
          QString::fromUtf8("é")},
-        {"UTF-8", "caf\xC3\xA9", QString::fromUtf8("café"), QString::fromUtf8("☃ 日本"), "\xE2\x98\x83 \xE6\x97\xA5\xE6\x9C\xAC",
-         QString()},
+        {"UTF-8", "caf\xC3\xA9", QString::fromUtf8("café"), QString::fromUtf8("☃ 日本"),
+         "\xE2\x98\x83 \xE6\x97\xA5\xE6\x9C\xAC", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding);
@@ -268,9 +272,12 @@ TEST_F(XmlDom, AUtf16DocumentIsSavedInUtf16InItsByteOrder)
     const QString b = QString::fromUtf8("Grüße & <mehr> 𝄞");
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        const QString path = writeFile(QStringLiteral("Files/u.xml"),
-                                       utf16(encodingCase("UTF-16", a.toUtf8(), {}), bigEndian));
-        const QByteArray expected = utf16(encodingCase("UTF-16", a.toUtf8(), "Gr\xC3\xBC\xC3\x9F" "e &amp; &lt;mehr&gt; \xF0\x9D\x84\x9E"), bigEndian);
+        const QString path =
+            writeFile(QStringLiteral("Files/u.xml"), utf16(encodingCase("UTF-16", a.toUtf8(), {}), bigEndian));
+        const QByteArray expected = utf16(encodingCase("UTF-16", a.toUtf8(),
+                                                       "Gr\xC3\xBC\xC3\x9F"
+                                                       "e &amp; &lt;mehr&gt; \xF0\x9D\x84\x9E"),
+                                          bigEndian);
         for (int round = 0; round < 3; ++round) {
             pl::DOMDocument doc;
             ASSERT_TRUE(doc.load(path)) << "round " << round;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "support/qtprinters.h"
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 

@@ -61,7 +61,10 @@ protected:
                 names.append(box.prompt.section(QStringLiteral("\r\n"), -1));
         return names;
     }
-    static int reportNumber(int index) { return boxes().at(index).prompt.section(QStringLiteral("\r\n"), 0, 0).toInt(); }
+    static int reportNumber(int index)
+    {
+        return boxes().at(index).prompt.section(QStringLiteral("\r\n"), 0, 0).toInt();
+    }
 
     // A real picture file of one colour; the format follows the extension.
     QString writePicture(const QString& relativePath, QColor colour) const

@@ -49,9 +49,12 @@ bool FtpServer::start(const Options& options)
         home.mkdir(QStringLiteral("uploads"));
 
     QStringList args{QStringLiteral(PELMOR_SOURCE_DIR "/tests/support/ftpserver.py"),
-                     QStringLiteral("--home"), home.path(),
-                     QStringLiteral("--user"), options.user,
-                     QStringLiteral("--password"), options.password};
+                     QStringLiteral("--home"),
+                     home.path(),
+                     QStringLiteral("--user"),
+                     options.user,
+                     QStringLiteral("--password"),
+                     options.password};
     if (options.readOnlyUploads && options.uploadsFolder)
         args << QStringLiteral("--read-only") << QStringLiteral("uploads");
     if (options.diskFullAfterBytes >= 0)

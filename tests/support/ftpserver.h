@@ -8,10 +8,10 @@
 struct FtpServerOptions {
     QString user = QStringLiteral("pelmor");
     QString password = QStringLiteral("K#r8 vQ2");
-    bool uploadsFolder = true;           // the home holds "uploads"
-    bool readOnlyUploads = false;        // the account may list "uploads" but not write there
-    qint64 diskFullAfterBytes = -1;      // a stored file fails with "no space" past this size
-    qint64 linkBytesPerSecond = 0;       // a slow link: uploads go at this rate (0: no limit)
+    bool uploadsFolder = true;      // the home holds "uploads"
+    bool readOnlyUploads = false;   // the account may list "uploads" but not write there
+    qint64 diskFullAfterBytes = -1; // a stored file fails with "no space" past this size
+    qint64 linkBytesPerSecond = 0;  // a slow link: uploads go at this rate (0: no limit)
 };
 
 // An FTP server on 127.0.0.1 for tests and benchmarks: pyftpdlib run by the system's python3,

@@ -29,7 +29,10 @@ public:
         int missing = 0;
     };
 
-    static Answer reply(const QByteArray& body, int status = 200) { return Answer{status, body, false, "text/html; charset=utf-8"}; }
+    static Answer reply(const QByteArray& body, int status = 200)
+    {
+        return Answer{status, body, false, "text/html; charset=utf-8"};
+    }
     static Answer held() { return Answer{200, {}, true, "text/html; charset=utf-8"}; }
 
     TestHttpServer();

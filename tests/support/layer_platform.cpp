@@ -7,6 +7,10 @@ void PrepareLayer()
     QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
 }
 
-void ResetLayerSeams() {}
+void ResetLayerSeams()
+{
+}
 
-void ResetLayer() {}
+void ResetLayer()
+{
+}

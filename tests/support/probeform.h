@@ -13,7 +13,7 @@ public:
 
 protected:
     QWidget* CreateControls() override;
-    void ControlsDestroyed() override {}
+    void ControlsDestroyed() override { }
     void Form_Load() override { ++loads; }
     void Form_Activate() override { ++activations; }
     void Form_Unload() override { ++unloads; }

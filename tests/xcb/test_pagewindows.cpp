@@ -1,6 +1,6 @@
-#include "support/windowtest.h"
 #include "support/engineleaks.h"
 #include "support/screencolour.h"
+#include "support/windowtest.h"
 
 #include "platform/form.h"
 #include "services/modPelmor.h"
@@ -43,7 +43,7 @@ void KeepTheGLDriverMapped()
 QByteArray ColouredPage(const QColor& colour)
 {
     return "<html><head><title>page</title></head><body style=\"margin:0;background:" + colour.name().toLatin1()
-           + "\"></body></html>";
+        + "\"></body></html>";
 }
 
 } // namespace

@@ -17,7 +17,7 @@ QByteArray MappedLibraries()
 
 } // namespace
 
-class StartUpWeight : public AppTest {};
+class StartUpWeight : public AppTest { };
 
 // The page engine, the GL stack it draws with and the transfer library are large and most runs
 // never need them: none is loaded until a page window opens or a file is sent. Runs offscreen and
@@ -34,12 +34,9 @@ TEST_F(StartUpWeight, NeitherThePageEngineNorGLNorTheTransferLibraryIsLoadedAtSt
         const char* pattern;
         const char* what;
     } heavy[] = {
-        {"libcurl", "the transfer library"},
-        {"libQt6WebEngine", "the page engine"},
-        {"libGLX_mesa", "the GL driver"},
-        {"libEGL_mesa", "the GL driver"},
-        {"_dri\\.so", "a GL driver"},
-        {"libLLVM", "the GL driver's compiler"},
+        {"libcurl", "the transfer library"}, {"libQt6WebEngine", "the page engine"},
+        {"libGLX_mesa", "the GL driver"},    {"libEGL_mesa", "the GL driver"},
+        {"_dri\\.so", "a GL driver"},        {"libLLVM", "the GL driver's compiler"},
     };
     for (const auto& library : heavy) {
         const QRegularExpression path(QStringLiteral("\\S*%1\\S*").arg(QString::fromLatin1(library.pattern)));

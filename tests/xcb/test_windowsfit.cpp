@@ -29,7 +29,7 @@ QList<QWidget*> Controls(QWidget* window)
     QList<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
-                             || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w);
+            || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w);
         // A combo box's own line edit and a scroll area's bars go with their box.
         const bool part = qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QScrollBar*>(w);
         if (control && !part && w->isVisibleTo(window))
@@ -97,11 +97,12 @@ protected:
             for (QWidget* outer = control->parentWidget(); outer && outer != form.frame();
                  outer = outer->parentWidget()) {
                 const QRect inOuter(control->mapTo(outer, QPoint(0, 0)), control->size());
-                EXPECT_TRUE(outer->rect().contains(inOuter)) << name << " cut off by " << outer->objectName().toStdString();
+                EXPECT_TRUE(outer->rect().contains(inOuter))
+                    << name << " cut off by " << outer->objectName().toStdString();
             }
-            const int least = qMin(control->minimumHeight() > 0 ? control->minimumHeight()
-                                                                : control->minimumSizeHint().height(),
-                                   control->maximumHeight());
+            const int least =
+                qMin(control->minimumHeight() > 0 ? control->minimumHeight() : control->minimumSizeHint().height(),
+                     control->maximumHeight());
             EXPECT_GE(control->height(), least) << name << " squeezed";
             if (auto* button = qobject_cast<QAbstractButton*>(control)) {
                 const int caption = button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&')));
@@ -190,7 +191,7 @@ TEST_F(WindowsFit, MessageBoxIsWideEnoughForItsTitle)
         QFont font = QApplication::font("QMdiSubWindowTitleBar");
         font.setBold(true);
         needed = QFontMetrics(font).horizontalAdvance(title)
-                 + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+            + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(pl::MsgBox(QStringLiteral("Saved."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle), pl::vbOK);
