@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    Bootstrap();
+    bootstrap();
 
     frmAppMain& main = frmAppMain::instance();
     QObject::connect(&main, &pl::Form::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);

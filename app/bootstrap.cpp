@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-void Bootstrap(const QString& applicationName)
+void bootstrap(const QString& applicationName)
 {
     QCoreApplication::setApplicationName(applicationName);
-    AddDocumentEditors();
+    addDocumentEditors();
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr qint64 kFileBytes = 100LL * 1000 * 1000;
 constexpr int kRounds = 9;
 
-bool WriteSample(const QString& path)
+bool writeSample(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -46,7 +46,7 @@ bool WriteSample(const QString& path)
     return true;
 }
 
-double MBps(qint64 bytes, double seconds)
+double megabytesPerSecond(qint64 bytes, double seconds)
 {
     return seconds > 0 ? bytes / seconds / 1e6 : 0;
 }
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     QDir(program.path()).mkpath(QStringLiteral("Files"));
     pl::setAppPath(program.path());
     const QString local = program.path() + QStringLiteral("/Files/sample.bin");
-    if (!WriteSample(local)) {
+    if (!writeSample(local)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(local));
         return 1;
     }
@@ -131,11 +131,11 @@ int main(int argc, char** argv)
 
         std::printf("round %d: gboolFTPUpload %7.1f MB/s (%.3f s, longest event-loop gap %lld ms)   "
                     "curl -T %7.1f MB/s (%.3f s)\n",
-                    round, MBps(kFileBytes, ourSeconds), ourSeconds, roundGap, MBps(kFileBytes, theirSeconds),
-                    theirSeconds);
+                    round, megabytesPerSecond(kFileBytes, ourSeconds), ourSeconds, roundGap,
+                    megabytesPerSecond(kFileBytes, theirSeconds), theirSeconds);
         std::fflush(stdout);
-        ours.push_back(MBps(kFileBytes, ourSeconds));
-        theirs.push_back(MBps(kFileBytes, theirSeconds));
+        ours.push_back(megabytesPerSecond(kFileBytes, ourSeconds));
+        theirs.push_back(megabytesPerSecond(kFileBytes, theirSeconds));
         longestGap = std::max(longestGap, roundGap);
     }
     auto median = [](std::vector<double> v) {

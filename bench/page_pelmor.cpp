@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (argc < 2)
         qFatal("usage: page_pelmor BASE");
-    Bootstrap();
+    bootstrap();
     setServiceBaseForTesting(QString::fromLocal8Bit(argv[1]));
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);

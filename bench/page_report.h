@@ -24,7 +24,7 @@ void reportWhenPainted(QElapsedTimer clock, Find find)
     poll->setInterval(2);
     QObject::connect(poll, &QTimer::timeout, [clock, find] {
         const QWidget* view = find();
-        if (!ScreenShowsColour(view, pageColour()))
+        if (!screenShowsColour(view, pageColour()))
             return;
         std::printf("painted %.1f %dx%d\n", clock.nsecsElapsed() / 1e6, view->width(), view->height());
         std::fflush(stdout);

@@ -12,7 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    Bootstrap();
+    bootstrap();
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();

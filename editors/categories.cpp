@@ -1,6 +1,6 @@
 #include "categories.h"
 
-const QStringList& CategoryList()
+const QStringList& categoryList()
 {
     static const QStringList list = {
         QStringLiteral("Art & Entertainment"),

@@ -3,4 +3,4 @@
 #include <QStringList>
 
 // The categories every editor offers, in their order.
-const QStringList& CategoryList();
+const QStringList& categoryList();

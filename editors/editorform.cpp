@@ -134,7 +134,7 @@ void enableCloseItem(bool enabled)
 
 } // namespace
 
-void AddDocumentEditors()
+void addDocumentEditors()
 {
     pl::Forms::add<frmPressRelease>();
     pl::Forms::add<frmArticle>();
@@ -166,7 +166,7 @@ void EditorForm::bindControls(const Controls& controls)
     connect(c.ClearLogo, &QPushButton::clicked, this, &EditorForm::ClearLogo_Click);
 }
 
-void EditorForm::ControlsDestroyed()
+void EditorForm::controlsDestroyed()
 {
     c = Controls();
 }
@@ -196,14 +196,14 @@ void EditorForm::Form_Load()
 
 void EditorForm::Form_Activate()
 {
-    SetStatus(m_kind.activateStatus);
+    setStatus(m_kind.activateStatus);
     enableCloseItem(true);
     pl::DoEvents();
 }
 
 void EditorForm::Form_Unload()
 {
-    SetStatus(QStringLiteral("Ready"));
+    setStatus(QStringLiteral("Ready"));
     enableCloseItem(false);
     pl::DoEvents();
     // A window loaded afresh holds no document: its first Save asks for a name.
@@ -221,15 +221,15 @@ void EditorForm::New_Click()
     if (gboolLoggedIn)
         mFillContactInformation();
     setCaption(m_kind.newCaption());
-    SetStatus(m_kind.newStatus());
+    setStatus(m_kind.newStatus());
     c.Category->setFocus();
 }
 
 void EditorForm::Open_Click()
 {
     try {
-        SetStatus(QStringLiteral("Opening file..."));
-        Dialog.InitDir = FilesFolder();
+        setStatus(QStringLiteral("Opening file..."));
+        Dialog.InitDir = filesFolder();
         Dialog.DialogTitle = m_kind.openTitle();
         Dialog.Filter = m_kind.filter();
         Dialog.FilterIndex = 1;
@@ -241,17 +241,17 @@ void EditorForm::Open_Click()
         pl::DoEvents();
     } catch (const pl::RuntimeError& error) {
         if (error.number() == pl::errCancel) {
-            SetStatus(QStringLiteral("Opening aborted"));
+            setStatus(QStringLiteral("Opening aborted"));
             return;
         }
-        SetStatus(kErrorStatus);
-        ShowErrorReport(error, QStringLiteral("Open_Click"));
+        setStatus(kErrorStatus);
+        showErrorReport(error, QStringLiteral("Open_Click"));
     }
 }
 
 void EditorForm::Save_Click()
 {
-    SetStatus(QStringLiteral("Saving file..."));
+    setStatus(QStringLiteral("Saving file..."));
     mSaveFile();
 }
 
@@ -262,12 +262,12 @@ void EditorForm::Close_Click()
 
 void EditorForm::OpenLogo_Click()
 {
-    mChoosePicture(c.LogoFileName, c.Logo, QStringLiteral("OpenLogo_Click"));
+    choosePicture(c.LogoFileName, c.Logo, QStringLiteral("OpenLogo_Click"));
 }
 
 void EditorForm::ClearLogo_Click()
 {
-    mClearPicture(c.LogoFileName, c.Logo);
+    clearPicture(c.LogoFileName, c.Logo);
 }
 
 void EditorForm::Upload_Click()
@@ -276,7 +276,7 @@ void EditorForm::Upload_Click()
     // another, must not start a second upload inside the first.
     static bool uploading = false;
     if (uploading) {
-        SetStatus(QStringLiteral("An upload is in progress, please wait."));
+        setStatus(QStringLiteral("An upload is in progress, please wait."));
         return;
     }
     if (!gboolLoggedIn) {
@@ -316,21 +316,21 @@ void EditorForm::mUploadDocument()
 {
     // The names are taken now: the window may be closed while a file is on its way.
     const QString logo = c.LogoFileName->text();
-    SetStatus(QStringLiteral("Uploading file..."));
+    setStatus(QStringLiteral("Uploading file..."));
     if (!gboolFTPUpload(mstrFileToOpen, mstrMemberID, true))
         return;
     if (Trim(logo).isEmpty()) {
         uploadCompleted();
         return;
     }
-    SetStatus(QStringLiteral("Uploading logo..."));
+    setStatus(QStringLiteral("Uploading logo..."));
     if (gboolFTPUpload(logo, mstrMemberID, false))
         uploadCompleted();
 }
 
 void EditorForm::uploadCompleted()
 {
-    SetStatus(QStringLiteral("Uploading completed..."));
+    setStatus(QStringLiteral("Uploading completed..."));
     pl::MsgBox(QStringLiteral("Uploading completed."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
 }
 
@@ -348,7 +348,7 @@ void EditorForm::mFillContactInformation()
         c.AboutUs->setPlainText(gstrAboutUs);
     c.LogoFileName->setText(gstrLogoFileName);
     try {
-        pl::setPicture(c.Logo, pl::LoadPicture(FilesFolder() + c.LogoFileName->text()));
+        pl::setPicture(c.Logo, pl::LoadPicture(filesFolder() + c.LogoFileName->text()));
     } catch (const pl::RuntimeError&) {
         // The logo keeps what it showed.
     }
@@ -362,12 +362,12 @@ bool EditorForm::mboolHasContent() const
     return false;
 }
 
-void EditorForm::mShowPictureOf(const QLineEdit* nameBox, QLabel* imageBox)
+void EditorForm::showPictureOf(const QLineEdit* nameBox, QLabel* imageBox)
 {
     if (nameBox->text().isEmpty())
         pl::clearPicture(imageBox);
     else
-        pl::setPicture(imageBox, pl::LoadPicture(FilesFolder() + nameBox->text()));
+        pl::setPicture(imageBox, pl::LoadPicture(filesFolder() + nameBox->text()));
 }
 
 void EditorForm::mOpenFile()
@@ -379,15 +379,15 @@ void EditorForm::mOpenFile()
         } catch (const pl::RuntimeError& error) {
             if (error.number() != pl::errFileNotFound)
                 throw;
-            SetStatus(kErrorStatus);
+            setStatus(kErrorStatus);
         }
     };
     try {
-        SetStatus(QStringLiteral("Parsing file..."));
+        setStatus(QStringLiteral("Parsing file..."));
         mobjXMLDoc = pl::DOMDocument();
-        mobjXMLDoc.load(FilesFolder() + mstrFileToOpen);
+        mobjXMLDoc.load(filesFolder() + mstrFileToOpen);
         if (mobjXMLDoc.documentElement().isNothing()) {
-            SetStatus(mstrFileToOpen + QStringLiteral(" is empty"));
+            setStatus(mstrFileToOpen + QStringLiteral(" is empty"));
             pl::MsgBox(QStringLiteral("Document is empty."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
             return;
         }
@@ -402,20 +402,20 @@ void EditorForm::mOpenFile()
             setControlText(element.control, mstrGetNodeValue(mobjXMLNode, element.name, QStringLiteral("???")));
             if (element.picture) {
                 const auto* nameBox = qobject_cast<const QLineEdit*>(element.control);
-                resumeOnFileNotFound([&] { mShowPictureOf(nameBox, element.picture); });
+                resumeOnFileNotFound([&] { showPictureOf(nameBox, element.picture); });
             }
         }
-        mOpenRest(resumeOnFileNotFound);
+        openRest(resumeOnFileNotFound);
         const QString shortName = GetFileName(mstrFileToOpen, true);
         setCaption(m_kind.captionPrefix() + shortName);
-        SetStatus(shortName + QStringLiteral(" opened"));
+        setStatus(shortName + QStringLiteral(" opened"));
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
-        ShowErrorReport(error, QStringLiteral("mOpenFile"));
+        setStatus(kErrorStatus);
+        showErrorReport(error, QStringLiteral("mOpenFile"));
     }
 }
 
-void EditorForm::mOpenRest(const std::function<void(const std::function<void()>&)>&)
+void EditorForm::openRest(const std::function<void(const std::function<void()>&)>&)
 {
     c.LogoSection->setEnabled(true);
     for (int i = 0; i < c.links.size(); ++i) {
@@ -429,9 +429,9 @@ void EditorForm::mSaveFile()
 {
     try {
         if (mstrFileToOpen.isEmpty()) {
-            SetStatus(QStringLiteral("Saving file..."));
-            Dialog.FileName = FilesFolder() + c.Title->text() + m_kind.extension;
-            Dialog.InitDir = FilesFolder();
+            setStatus(QStringLiteral("Saving file..."));
+            Dialog.FileName = filesFolder() + c.Title->text() + m_kind.extension;
+            Dialog.InitDir = filesFolder();
             Dialog.DialogTitle = m_kind.saveTitle();
             Dialog.Filter = m_kind.filter();
             Dialog.FilterIndex = 1;
@@ -450,7 +450,7 @@ void EditorForm::mSaveFile()
             mobjXMLDoc = pl::DOMDocument();
             mobjXMLDoc.load(pl::AppPath() + QStringLiteral("/Templates/") + m_kind.templateName);
             if (mobjXMLDoc.documentElement().isNothing()) {
-                SetStatus(QStringLiteral("Invalid template"));
+                setStatus(QStringLiteral("Invalid template"));
                 pl::MsgBox(QStringLiteral("Invalid template."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
                 return;
             }
@@ -465,20 +465,20 @@ void EditorForm::mSaveFile()
             const QString value = element.control ? controlText(element.control) : mstrMemberID;
             mSetNodeValue(mobjXMLNode, element.name, value, element.cdata);
         }
-        mSaveRest();
-        mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);
+        saveRest();
+        mobjXMLDoc.save(filesFolder() + mstrFileToOpen);
         const QString shortName = GetFileName(mstrFileToOpen, true);
         setCaption(m_kind.captionPrefix() + shortName);
-        SetStatus(shortName + QStringLiteral(" saved"));
+        setStatus(shortName + QStringLiteral(" saved"));
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
+        setStatus(kErrorStatus);
         if (error.number() == pl::errCancel)
             return;
-        ShowErrorReport(error, QStringLiteral("mSaveFile"));
+        showErrorReport(error, QStringLiteral("mSaveFile"));
     }
 }
 
-void EditorForm::mSaveRest()
+void EditorForm::saveRest()
 {
     for (int i = 0; i < c.links.size(); ++i) {
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//wlinks") + QString::number(i + 1));
@@ -495,49 +495,48 @@ void EditorForm::mUpdateFileOwnerTag()
             pl::raise(pl::errObjectNotSet);
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
         mSetNodeValue(mobjXMLNode, QStringLiteral("memberid"), mstrMemberID, false);
-        mobjXMLDoc.save(FilesFolder() + mstrFileToOpen);
+        mobjXMLDoc.save(filesFolder() + mstrFileToOpen);
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
-        ShowErrorReport(error, QStringLiteral("mUpdateFileOwnerTag"));
+        setStatus(kErrorStatus);
+        showErrorReport(error, QStringLiteral("mUpdateFileOwnerTag"));
     }
 }
 
-QString EditorForm::mstrGetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strDefault)
+QString EditorForm::mstrGetNodeValue(const pl::DOMNode& parent, const QString& name, const QString& defaultText)
 {
     try {
-        const pl::DOMNode node = objParent.selectSingleNode(strName);
+        const pl::DOMNode node = parent.selectSingleNode(name);
         if (node.isNothing())
-            return strDefault;
+            return defaultText;
         return node.text();
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
-        ShowErrorReport(error, QStringLiteral("mstrGetNodeValue"));
+        setStatus(kErrorStatus);
+        showErrorReport(error, QStringLiteral("mstrGetNodeValue"));
         return {};
     }
 }
 
-void EditorForm::mSetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strValue,
-                               bool boolCDATA)
+void EditorForm::mSetNodeValue(const pl::DOMNode& parent, const QString& name, const QString& text, bool asCData)
 {
     try {
-        pl::DOMNode node = objParent.selectSingleNode(strName);
-        if (boolCDATA) {
-            const pl::DOMNode section = mobjXMLDoc.createCDATASection(strValue);
+        pl::DOMNode node = parent.selectSingleNode(name);
+        if (asCData) {
+            const pl::DOMNode section = mobjXMLDoc.createCDATASection(text);
             node.setText(QString());
             node.appendChild(section);
         } else {
-            node.setText(strValue);
+            node.setText(text);
         }
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
-        ShowErrorReport(error, QStringLiteral("mSetNodeValue"));
+        setStatus(kErrorStatus);
+        showErrorReport(error, QStringLiteral("mSetNodeValue"));
     }
 }
 
-void EditorForm::mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& strProcedure)
+void EditorForm::choosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& procedure)
 {
     try {
-        Dialog.InitDir = FilesFolder();
+        Dialog.InitDir = filesFolder();
         Dialog.DialogTitle = QStringLiteral("Open Image");
         Dialog.Filter = kImageFilter;
         Dialog.FilterIndex = 1;
@@ -547,18 +546,18 @@ void EditorForm::mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QStr
         const QString chosen = Dialog.FileName;
         nameBox->setText(GetFileName(chosen, false));
         pl::setPicture(imageBox, pl::LoadPicture(chosen));
-        if (chosen != FilesFolder() + GetFileName(chosen, false))
-            pl::FileCopy(chosen, FilesFolder() + nameBox->text());
+        if (chosen != filesFolder() + GetFileName(chosen, false))
+            pl::FileCopy(chosen, filesFolder() + nameBox->text());
         pl::DoEvents();
     } catch (const pl::RuntimeError& error) {
-        SetStatus(kErrorStatus);
+        setStatus(kErrorStatus);
         if (error.number() == pl::errCancel)
             return;
-        ShowErrorReport(error, strProcedure);
+        showErrorReport(error, procedure);
     }
 }
 
-void EditorForm::mClearPicture(QLineEdit* nameBox, QLabel* imageBox)
+void EditorForm::clearPicture(QLineEdit* nameBox, QLabel* imageBox)
 {
     nameBox->clear();
     pl::clearPicture(imageBox);

@@ -78,7 +78,7 @@ public:
     void ClearLogo_Click();
     void Upload_Click();
 
-    // The controls the skeleton works with, bound by the window's ControlsCreated.
+    // The controls the skeleton works with, bound by the window's controlsCreated.
     struct Controls {
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
@@ -120,9 +120,9 @@ protected:
     EditorForm(const QString& name, EditorKind kind);
 
     // Binds the controls and the kind's elements and connects the shared handlers; called by the
-    // window's ControlsCreated. Throws std::logic_error when an element's control is not in the layout.
+    // window's controlsCreated. Throws std::logic_error when an element's control is not in the layout.
     void bindControls(const Controls& controls);
-    void ControlsDestroyed() override;
+    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload() override;
@@ -135,18 +135,18 @@ protected:
     void mOpenFile();
     void mSaveFile();
     void mUpdateFileOwnerTag();
-    QString mstrGetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strDefault);
-    void mSetNodeValue(const pl::DOMNode& objParent, const QString& strName, const QString& strValue, bool boolCDATA);
+    QString mstrGetNodeValue(const pl::DOMNode& parent, const QString& name, const QString& defaultText);
+    void mSetNodeValue(const pl::DOMNode& parent, const QString& name, const QString& text, bool asCData);
 
     // The open's steps after the item's elements, and the save's: the link pairs here.
-    virtual void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound);
-    virtual void mSaveRest();
+    virtual void openRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound);
+    virtual void saveRest();
 
     // Shows the picture named in the box, or none when the name is empty.
-    void mShowPictureOf(const QLineEdit* nameBox, QLabel* imageBox);
+    void showPictureOf(const QLineEdit* nameBox, QLabel* imageBox);
     // The logo and picture handlers: dialog, name, picture, copy into Files.
-    void mChoosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& strProcedure);
-    void mClearPicture(QLineEdit* nameBox, QLabel* imageBox);
+    void choosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& procedure);
+    void clearPicture(QLineEdit* nameBox, QLabel* imageBox);
 
     const EditorKind m_kind;
     Controls c;
@@ -162,16 +162,16 @@ private:
 };
 
 // Makes the document editors known by their names: the tree menu reaches them by name alone.
-void AddDocumentEditors();
+void addDocumentEditors();
 
 // The controls every editor has, under the same names in each window's layout, with the
 // category and country lists filled and nothing chosen.
 template <class UiForm>
-EditorForm::Controls SharedEditorControls(UiForm* ui)
+EditorForm::Controls sharedEditorControls(UiForm* ui)
 {
-    for (const QString& category : CategoryList())
+    for (const QString& category : categoryList())
         ui->Category->addItem(category, 0);
-    ui->Country->addItems(CountryList());
+    ui->Country->addItems(countryList());
     ui->Category->setCurrentIndex(-1);
     ui->Country->setCurrentIndex(-1);
 

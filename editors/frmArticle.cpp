@@ -5,9 +5,9 @@
 
 namespace {
 
-EditorKind ArticleKind()
+EditorKind articleKind()
 {
-    EditorKind kind = LinkedDocumentKind();
+    EditorKind kind = linkedDocumentKind();
     kind.name = QStringLiteral("Article/Blog");
     kind.activateStatus = QStringLiteral("Article/Blog");
     kind.extension = QStringLiteral(".abd");
@@ -18,11 +18,11 @@ EditorKind ArticleKind()
 } // namespace
 
 frmArticle::frmArticle()
-    : UiForm(ArticleKind())
+    : UiForm(articleKind())
 {
 }
 
-void frmArticle::ControlsCreated(QWidget*)
+void frmArticle::controlsCreated(QWidget*)
 {
-    bindControls(LinkedDocumentControls(ui.get()));
+    bindControls(linkedDocumentControls(ui.get()));
 }

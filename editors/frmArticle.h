@@ -14,5 +14,5 @@ public:
     frmArticle();
 
 protected:
-    void ControlsCreated(QWidget*) override;
+    void controlsCreated(QWidget*) override;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-EditorKind ClassifiedAdsKind()
+EditorKind classifiedAdsKind()
 {
     const long dialogFlags =
         pl::cdlOFNLongNames | pl::cdlOFNExplorer | pl::cdlOFNFileMustExist | pl::cdlOFNHideReadOnly;
@@ -57,15 +57,15 @@ EditorKind ClassifiedAdsKind()
 } // namespace
 
 frmClassifiedAds::frmClassifiedAds()
-    : UiForm(ClassifiedAdsKind())
+    : UiForm(classifiedAdsKind())
 {
 }
 
-void frmClassifiedAds::ControlsCreated(QWidget*)
+void frmClassifiedAds::controlsCreated(QWidget*)
 {
-    Controls c = SharedEditorControls(ui.get());
+    Controls c = sharedEditorControls(ui.get());
     ui->Currency->addItems({QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR")});
-    ui->AdCountry->addItems(CountryList());
+    ui->AdCountry->addItems(countryList());
     ui->Currency->setCurrentIndex(-1);
     ui->AdCountry->setCurrentIndex(-1);
     c.clearedByNew = {ui->Category,
@@ -106,46 +106,46 @@ void frmClassifiedAds::ControlsCreated(QWidget*)
     connect(ui->ClearPicture3, &QPushButton::clicked, this, &frmClassifiedAds::ClearPicture3_Click);
 }
 
-void frmClassifiedAds::mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound)
+void frmClassifiedAds::openRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound)
 {
     // The logo is not part of the ad: the open only refreshes the picture of the name shown.
-    resumeOnFileNotFound([this] { mShowPictureOf(ui->LogoFileName, ui->Logo); });
+    resumeOnFileNotFound([this] { showPictureOf(ui->LogoFileName, ui->Logo); });
 }
 
 void frmClassifiedAds::OpenPicture1_Click()
 {
-    mChoosePicture(ui->Picture1FileName, ui->Picture1, QStringLiteral("OpenPicture1_Click"));
+    choosePicture(ui->Picture1FileName, ui->Picture1, QStringLiteral("OpenPicture1_Click"));
 }
 
 void frmClassifiedAds::OpenPicture2_Click()
 {
-    mChoosePicture(ui->Picture2FileName, ui->Picture2, QStringLiteral("OpenPicture2_Click"));
+    choosePicture(ui->Picture2FileName, ui->Picture2, QStringLiteral("OpenPicture2_Click"));
 }
 
 void frmClassifiedAds::OpenPicture3_Click()
 {
-    mChoosePicture(ui->Picture3FileName, ui->Picture3, QStringLiteral("OpenPicture3_Click"));
+    choosePicture(ui->Picture3FileName, ui->Picture3, QStringLiteral("OpenPicture3_Click"));
 }
 
 void frmClassifiedAds::ClearPicture1_Click()
 {
-    mClearPicture(ui->Picture1FileName, ui->Picture1);
+    clearPicture(ui->Picture1FileName, ui->Picture1);
 }
 
 void frmClassifiedAds::ClearPicture2_Click()
 {
-    mClearPicture(ui->Picture2FileName, ui->Picture2);
+    clearPicture(ui->Picture2FileName, ui->Picture2);
 }
 
 void frmClassifiedAds::ClearPicture3_Click()
 {
-    mClearPicture(ui->Picture3FileName, ui->Picture3);
+    clearPicture(ui->Picture3FileName, ui->Picture3);
 }
 
 void frmClassifiedAds::mUploadDocument()
 {
     const auto failed = [](const QString& status) {
-        SetStatus(status);
+        setStatus(status);
         pl::MsgBox(QStringLiteral("An error has been encountered during uploading."), pl::vbOKOnly | pl::vbInformation,
                    gstrAppTitle);
     };
@@ -154,11 +154,11 @@ void frmClassifiedAds::mUploadDocument()
     const QStringList pictures{ui->Picture1FileName->text(), ui->Picture2FileName->text(),
                                ui->Picture3FileName->text()};
 
-    SetStatus(QStringLiteral("Uploading file..."));
+    setStatus(QStringLiteral("Uploading file..."));
     if (!gboolFTPUpload(mstrFileToOpen, mstrMemberID, true))
         return;
     if (!Trim(logo).isEmpty()) {
-        SetStatus(QStringLiteral("Uploading logo..."));
+        setStatus(QStringLiteral("Uploading logo..."));
         if (!gboolFTPUpload(logo, mstrMemberID, false)) {
             failed(QStringLiteral("An error has been encountered during uploading of the logo."));
             return;
@@ -169,7 +169,7 @@ void frmClassifiedAds::mUploadDocument()
         if (pictures.at(i).isEmpty())
             continue;
         const QString number = QString::number(i + 1);
-        SetStatus(QStringLiteral("Uploading picture ") + number + QStringLiteral("..."));
+        setStatus(QStringLiteral("Uploading picture ") + number + QStringLiteral("..."));
         if (!gboolFTPUpload(pictures.at(i), mstrMemberID, false)) {
             failed(QStringLiteral("An error has been encountered during uploading of picture ") + number
                    + QStringLiteral("."));

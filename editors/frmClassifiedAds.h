@@ -23,7 +23,7 @@ public:
     void ClearPicture3_Click();
 
 protected:
-    void ControlsCreated(QWidget*) override;
-    void mOpenRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound) override;
+    void controlsCreated(QWidget*) override;
+    void openRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound) override;
     void mUploadDocument() override;
 };

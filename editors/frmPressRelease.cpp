@@ -5,29 +5,29 @@
 
 namespace {
 
-EditorKind PressReleaseKind()
+EditorKind pressReleaseKind()
 {
-    EditorKind kind = LinkedDocumentKind();
+    EditorKind kind = linkedDocumentKind();
     kind.name = QStringLiteral("Press Release");
     kind.activateStatus = QStringLiteral("Press release");
     kind.extension = QStringLiteral(".prd");
     kind.templateName = QStringLiteral("pelmorpr.prd");
     // The summary follows the title, the about-us the company, in the open and in the save.
-    InsertElement(kind.schema, {"description", "Summary", ElementText::CData, 4, 4});
-    InsertElement(kind.schema, {"aboutus", "AboutUs", ElementText::CData, 11, 11});
+    insertElement(kind.schema, {"description", "Summary", ElementText::CData, 4, 4});
+    insertElement(kind.schema, {"aboutus", "AboutUs", ElementText::CData, 11, 11});
     return kind;
 }
 
 } // namespace
 
 frmPressRelease::frmPressRelease()
-    : UiForm(PressReleaseKind())
+    : UiForm(pressReleaseKind())
 {
 }
 
-void frmPressRelease::ControlsCreated(QWidget*)
+void frmPressRelease::controlsCreated(QWidget*)
 {
-    Controls controls = LinkedDocumentControls(ui.get());
+    Controls controls = linkedDocumentControls(ui.get());
     controls.AboutUs = ui->AboutUs;
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->Content), ui->Summary);
     controls.clearedByNew.insert(controls.clearedByNew.indexOf(ui->AuthorName), ui->AboutUs);

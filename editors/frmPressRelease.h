@@ -14,5 +14,5 @@ public:
     frmPressRelease();
 
 protected:
-    void ControlsCreated(QWidget*) override;
+    void controlsCreated(QWidget*) override;
 };

@@ -5,7 +5,7 @@
 // What the press-release and the article/blog kinds share: the flags of their dialogs and the
 // article/blog's elements, to which the press release adds its own. The owner is read first;
 // the save writes the title before the category.
-inline EditorKind LinkedDocumentKind()
+inline EditorKind linkedDocumentKind()
 {
     EditorKind kind;
     kind.openFlags = pl::cdlOFNNoChangeDir | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist;
@@ -35,7 +35,7 @@ inline EditorKind LinkedDocumentKind()
 }
 
 // Puts an element into a schema at its places; the elements at or after them move one place on.
-inline void InsertElement(QList<ElementRow>& schema, const ElementRow& row)
+inline void insertElement(QList<ElementRow>& schema, const ElementRow& row)
 {
     for (ElementRow& other : schema) {
         if (row.readAt > 0 && other.readAt >= row.readAt)
@@ -49,9 +49,9 @@ inline void InsertElement(QList<ElementRow>& schema, const ElementRow& row)
 // The controls that the press-release and the article/blog windows share, bound from either
 // window's layout; the press release adds its summary and about-us boxes.
 template <class Ui>
-EditorForm::Controls LinkedDocumentControls(Ui* ui)
+EditorForm::Controls linkedDocumentControls(Ui* ui)
 {
-    EditorForm::Controls c = SharedEditorControls(ui);
+    EditorForm::Controls c = sharedEditorControls(ui);
     c.links = {{ui->Word1, ui->Link1}, {ui->Word2, ui->Link2}, {ui->Word3, ui->Link3}};
     c.clearedByNew = {ui->Category,        ui->Title,      ui->Content,       ui->Word1,        ui->Word2,
                       ui->Word3,           ui->Link1,      ui->Link2,         ui->Link3,        ui->MetaKeyword,

@@ -94,7 +94,7 @@ QString differences(const QStringList& before, const QStringList& after)
 
 } // namespace
 
-QString RunDocumentInput(const QByteArray& bytes)
+QString runDocumentInput(const QByteArray& bytes)
 {
     const QString in = writeInput(QStringLiteral("in.xml"), bytes);
     pl::DOMDocument doc;
@@ -136,13 +136,13 @@ QString RunDocumentInput(const QByteArray& bytes)
     return {};
 }
 
-QString RunReplyInput(const QByteArray& bytes)
+QString runReplyInput(const QByteArray& bytes)
 {
     const WSReply reply(QString::fromUtf8(bytes));
     for (const char* name : {"resultset", "memid", "fname", "lname", "country", "position", "company", "aboutus",
                              "logo", "website", "contactno", "response"}) {
         try {
-            reply.Node(QString::fromLatin1(name));
+            reply.node(QString::fromLatin1(name));
         } catch (const pl::RuntimeError& error) {
             if (error.number() != pl::errObjectNotSet)
                 return QStringLiteral("unexpected error %1").arg(error.number());
@@ -151,7 +151,7 @@ QString RunReplyInput(const QByteArray& bytes)
     return {};
 }
 
-QString RunImageHeaderInput(const QByteArray& bytes)
+QString runImageHeaderInput(const QByteArray& bytes)
 {
     const QString path = writeInput(QStringLiteral("picture"), bytes);
     clsImage image;

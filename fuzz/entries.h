@@ -8,8 +8,8 @@
 
 // A document file: load, read what the editors read, write as their save does, save, reload
 // and compare.
-QString RunDocumentInput(const QByteArray& bytes);
+QString runDocumentInput(const QByteArray& bytes);
 // The body of a service reply: parsed and its elements read as the reply parsers do.
-QString RunReplyInput(const QByteArray& bytes);
+QString runReplyInput(const QByteArray& bytes);
 // A picture file given to the image-header reader.
-QString RunImageHeaderInput(const QByteArray& bytes);
+QString runImageHeaderInput(const QByteArray& bytes);

@@ -13,7 +13,7 @@ namespace {
 // overflows within the lengths fuzzed, not only at the sizes of a real file.
 constexpr size_t kStackSize = 128 * 1024;
 
-void* Run(void* input)
+void* runInput(void* input)
 {
     const QString failure = PELMOR_FUZZ_ENTRY(*static_cast<const QByteArray*>(input));
     if (!failure.isEmpty()) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, kStackSize);
     pthread_t thread;
-    if (pthread_create(&thread, &attributes, Run, &input) != 0)
+    if (pthread_create(&thread, &attributes, runInput, &input) != 0)
         std::abort();
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);

@@ -22,7 +22,7 @@ SeamState& seam()
 
 } // namespace
 
-QStringList QtNameFilters(const QString& filter)
+QStringList qtNameFilters(const QString& filter)
 {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -66,7 +66,7 @@ void CommonDialog::show(bool save)
         else
             dialog.setFileMode((Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & cdlOFNOverwritePrompt));
-        const QStringList filters = QtNameFilters(Filter);
+        const QStringList filters = qtNameFilters(Filter);
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
             dialog.selectNameFilter(filters.value(std::max(FilterIndex, 1) - 1, filters.first()));

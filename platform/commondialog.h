@@ -42,7 +42,7 @@ private:
 };
 
 // Qt's name filters for a filter in the original's form.
-QStringList QtNameFilters(const QString& filter);
+QStringList qtNameFilters(const QString& filter);
 
 // Test seam: while enabled no dialog is shown; each showing is recorded and answered from the
 // queue of next answers (a path, or a cancel), or cancelled when the queue is empty.

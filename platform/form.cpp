@@ -91,7 +91,7 @@ void Form::Load()
 {
     if (m_widget)
         return;
-    m_widget = CreateControls();
+    m_widget = createControls();
     m_widget->installEventFilter(this);
     m_positioned = false;
     registry().loaded.append(this);
@@ -253,7 +253,7 @@ void Form::Unload()
     m_widget = nullptr;
     m_sub = nullptr;
     m_topLevelActive = false;
-    ControlsDestroyed();
+    controlsDestroyed();
     m_unloading = false;
     emit unloaded();
     if (self && m_discardOnUnload)
@@ -473,7 +473,7 @@ void Forms::reset()
     r.mdiArea = nullptr;
 }
 
-QTimer* TimerControl(QWidget* window, const QString& name, int interval)
+QTimer* timerControl(QWidget* window, const QString& name, int interval)
 {
     auto* timer = new QTimer(window);
     timer->setObjectName(name);

@@ -69,9 +69,9 @@ signals:
 
 protected:
     // Builds the window's controls from its .ui layout and connects their handlers.
-    virtual QWidget* CreateControls() = 0;
+    virtual QWidget* createControls() = 0;
     // Called once the controls are gone: drop every pointer into them.
-    virtual void ControlsDestroyed() { }
+    virtual void controlsDestroyed() { }
     virtual void Form_Load() { }
     virtual void Form_Activate() { }
     virtual void Form_Unload() { }
@@ -196,21 +196,21 @@ protected:
     }
 
     // What the window adds to the layout's controls: lists, pictures, timers, handlers.
-    virtual void ControlsCreated(QWidget* top) { Q_UNUSED(top) }
-    void ControlsDestroyed() override
+    virtual void controlsCreated(QWidget* top) { Q_UNUSED(top) }
+    void controlsDestroyed() override
     {
         ui.reset();
-        Base::ControlsDestroyed();
+        Base::controlsDestroyed();
     }
 
     using LayoutPtr = std::unique_ptr<Layout, void (*)(Layout*)>;
     LayoutPtr ui;
 
 private:
-    QWidget* CreateControls() final
+    QWidget* createControls() final
     {
         QWidget* top = m_build(ui);
-        ControlsCreated(top);
+        controlsCreated(top);
         return top;
     }
 
@@ -230,7 +230,7 @@ private:
 
 // A timer control of a window's controls, named as the window's code names it (tests find it by
 // that name); its interval in milliseconds. It is not started.
-QTimer* TimerControl(QWidget* window, const QString& name, int interval);
+QTimer* timerControl(QWidget* window, const QString& name, int interval);
 
 // Holds a window across a yield (DoEvents), in which an event may unload the window or delete it.
 class YieldGuard {

@@ -28,7 +28,7 @@ int defaultAnswer(int buttons)
 
 // A window manager draws the title beside the window's icon and buttons, often in bold: a box only
 // as wide as its text would show its title cut short.
-void MakeRoomForTitle(QMessageBox& box)
+void makeRoomForTitle(QMessageBox& box)
 {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
@@ -76,7 +76,7 @@ int showDialog(const QString& prompt, int style, const QString& title)
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
-    MakeRoomForTitle(*box);
+    makeRoomForTitle(*box);
     const int clicked = box->exec();
     const int answer = box ? clicked : -1;
     delete box;

@@ -28,10 +28,10 @@ qint32 clsImage::MakeWord(quint8 lo, quint8 hi)
 
 void clsImage::ReadImageInfo(const QString& sFileName)
 {
-    m_Width = 0;
-    m_Height = 0;
-    m_Depth = 0;
-    m_ImageType = Unknown;
+    m_width = 0;
+    m_height = 0;
+    m_depth = 0;
+    m_imageType = Unknown;
 
     // Bytes past the end of a shorter file stay 0.
     std::vector<quint8> b(kBufferSize, 0);
@@ -59,48 +59,48 @@ void clsImage::ReadImageInfo(const QString& sFileName)
     }
 
     if (b[0] == 137 && b[1] == 'P' && b[2] == 'N') {
-        m_ImageType = Png;
+        m_imageType = Png;
         switch (b[25]) {
         case 0:
-            m_Depth = b[24];
+            m_depth = b[24];
             break;
         case 2:
-            m_Depth = toDepth(b[24] * 3);
+            m_depth = toDepth(b[24] * 3);
             break;
         case 3:
-            m_Depth = 8;
+            m_depth = 8;
             break;
         case 4:
-            m_Depth = toDepth(b[24] * 2);
+            m_depth = toDepth(b[24] * 2);
             break;
         case 6:
-            m_Depth = toDepth(b[24] * 4);
+            m_depth = toDepth(b[24] * 4);
             break;
         default:
-            m_ImageType = Unknown;
+            m_imageType = Unknown;
             break;
         }
-        if (m_ImageType == Png) {
-            m_Width = MakeWord(b[19], b[18]);
-            m_Height = MakeWord(b[23], b[22]);
+        if (m_imageType == Png) {
+            m_width = MakeWord(b[19], b[18]);
+            m_height = MakeWord(b[23], b[22]);
         }
     }
 
     if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') {
-        m_ImageType = Gif;
-        m_Width = MakeWord(b[6], b[7]);
-        m_Height = MakeWord(b[8], b[9]);
-        m_Depth = (b[10] & 7) + 1;
+        m_imageType = Gif;
+        m_width = MakeWord(b[6], b[7]);
+        m_height = MakeWord(b[8], b[9]);
+        m_depth = (b[10] & 7) + 1;
     }
 
     if (b[0] == 'B' && b[1] == 'M') {
-        m_ImageType = Bmp;
-        m_Width = MakeWord(b[18], b[19]);
-        m_Height = MakeWord(b[22], b[23]);
-        m_Depth = b[28];
+        m_imageType = Bmp;
+        m_width = MakeWord(b[18], b[19]);
+        m_height = MakeWord(b[22], b[23]);
+        m_depth = b[28];
     }
 
-    if (m_ImageType != Unknown)
+    if (m_imageType != Unknown)
         return;
 
     // JPEG: the start of image may lie anywhere below the limit.
@@ -118,10 +118,10 @@ void clsImage::ReadImageInfo(const QString& sFileName)
             const bool startOfFrame =
                 marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (startOfFrame) {
-                m_ImageType = Jpeg;
-                m_Height = MakeWord(b[m + 5], b[m + 4]);
-                m_Width = MakeWord(b[m + 7], b[m + 6]);
-                m_Depth = toDepth(b[m + 8] * 8);
+                m_imageType = Jpeg;
+                m_height = MakeWord(b[m + 5], b[m + 4]);
+                m_width = MakeWord(b[m + 7], b[m + 6]);
+                m_depth = toDepth(b[m + 8] * 8);
                 return;
             }
             p = m + MakeWord(b[m + 2], b[m + 1]);

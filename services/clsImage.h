@@ -9,10 +9,10 @@ class clsImage {
 public:
     enum Type : qint32 { Unknown = 0, Gif = 1, Jpeg = 2, Png = 3, Bmp = 4 };
 
-    qint32 Width() const { return m_Width; }
-    qint32 Height() const { return m_Height; }
-    quint8 Depth() const { return m_Depth; }
-    qint32 ImageType() const { return m_ImageType; }
+    qint32 Width() const { return m_width; }
+    qint32 Height() const { return m_height; }
+    quint8 Depth() const { return m_depth; }
+    qint32 ImageType() const { return m_imageType; }
 
     // Fills the four fields. A file that cannot be read raises its run-time error (53 when it
     // does not exist, no file is created; 75 for anything but a regular file); a depth above 255 raises the overflow
@@ -22,8 +22,8 @@ public:
 private:
     static qint32 MakeWord(quint8 lo, quint8 hi);
 
-    qint32 m_Width = 0;
-    qint32 m_Height = 0;
-    quint8 m_Depth = 0;
-    qint32 m_ImageType = Unknown;
+    qint32 m_width = 0;
+    qint32 m_height = 0;
+    quint8 m_depth = 0;
+    qint32 m_imageType = Unknown;
 };

@@ -1,6 +1,6 @@
 #include "countries.h"
 
-const QStringList& CountryList()
+const QStringList& countryList()
 {
     static const QStringList list = {
         QStringLiteral("Afghanistan"),

@@ -3,4 +3,4 @@
 #include <QStringList>
 
 // The program's one list of country names, in the order every country box shows them.
-const QStringList& CountryList();
+const QStringList& countryList();

@@ -26,4 +26,4 @@ struct CurlApi {
 
 // The library, loaded and initialised on the first call and kept for the rest of the run;
 // nullptr when it cannot be.
-const CurlApi* Curl();
+const CurlApi* curlApi();

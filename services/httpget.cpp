@@ -46,13 +46,13 @@ struct HttpGet::Transfer {
 
 namespace {
 
-size_t Received(char* data, size_t size, size_t count, void* userdata)
+size_t keepReceived(char* data, size_t size, size_t count, void* userdata)
 {
     static_cast<QByteArray*>(userdata)->append(data, qsizetype(size * count));
     return size * count;
 }
 
-void Drop(QSocketNotifier*& notifier)
+void dropNotifier(QSocketNotifier*& notifier)
 {
     if (!notifier)
         return;
@@ -90,7 +90,7 @@ int HttpGet::Transfer::timerChanged(CURLM*, long timeoutMs, void* clientp)
 
 bool HttpGet::Transfer::open(const QByteArray& url)
 {
-    const CurlApi* curl = Curl();
+    const CurlApi* curl = curlApi();
     if (!curl)
         return false;
     multi = curl->multi_init();
@@ -115,7 +115,7 @@ bool HttpGet::Transfer::open(const QByteArray& url)
     set(curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl->easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"));
     set(curl->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
-    set(curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, Received));
+    set(curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepReceived));
     set(curl->easy_setopt(easy, CURLOPT_WRITEDATA, &owner->m_body));
     // Abandoning a request whose host name is still being looked up must not wait for the lookup.
     curl->easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
@@ -150,8 +150,8 @@ void HttpGet::Transfer::forget(curl_socket_t socket)
     auto found = watches.find(socket);
     if (found == watches.end())
         return;
-    Drop(found->read);
-    Drop(found->write);
+    dropNotifier(found->read);
+    dropNotifier(found->write);
     watches.erase(found);
 }
 
@@ -160,13 +160,13 @@ void HttpGet::Transfer::act(curl_socket_t socket, int events)
     if (done)
         return;
     int running = 0;
-    const CURLMcode code = Curl()->multi_socket_action(multi, socket, events, &running);
+    const CURLMcode code = curlApi()->multi_socket_action(multi, socket, events, &running);
     if (code != CURLM_OK && code != CURLM_BAD_SOCKET) {
         finish(CURLE_FAILED_INIT);
         return;
     }
     int queued = 0;
-    while (CURLMsg* message = Curl()->multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curlApi()->multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE) {
             finish(message->data.result);
             return;
@@ -179,8 +179,8 @@ void HttpGet::Transfer::finish(CURLcode result)
     done = true;
     long status = 0;
     char* type = nullptr;
-    Curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    Curl()->easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+    curlApi()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curlApi()->easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
     const QByteArray contentType(type);
     close();
     owner->end(int(status), result == CURLE_OK, contentType);
@@ -189,7 +189,7 @@ void HttpGet::Transfer::finish(CURLcode result)
 void HttpGet::Transfer::close()
 {
     timer.stop();
-    if (const CurlApi* curl = multi || easy ? Curl() : nullptr) {
+    if (const CurlApi* curl = multi || easy ? curlApi() : nullptr) {
         if (added)
             curl->multi_remove_handle(multi, easy);
         added = false;
@@ -201,8 +201,8 @@ void HttpGet::Transfer::close()
     easy = nullptr;
     multi = nullptr;
     for (Watch& w : watches) {
-        Drop(w.read);
-        Drop(w.write);
+        dropNotifier(w.read);
+        dropNotifier(w.write);
     }
     watches.clear();
 }
@@ -235,14 +235,14 @@ void HttpGet::end(int status, bool complete, const QByteArray& contentType)
 
 QString HttpGet::text() const
 {
-    return PageText(m_body, m_contentType);
+    return pageText(m_body, m_contentType);
 }
 
 namespace {
 
 enum class Charset { Unknown, Utf8, Utf16LE, Utf16BE, Windows1252 };
 
-Charset CharsetNamed(const QByteArray& name)
+Charset charsetNamed(const QByteArray& name)
 {
     const QByteArray label = name.trimmed().toLower();
     if (label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8")
@@ -270,7 +270,7 @@ const char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString FromWindows1252(const QByteArray& bytes)
+QString fromWindows1252(const QByteArray& bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
@@ -281,11 +281,11 @@ QString FromWindows1252(const QByteArray& bytes)
     return text;
 }
 
-QString Decode(const QByteArray& bytes, Charset charset)
+QString decodeBody(const QByteArray& bytes, Charset charset)
 {
     switch (charset) {
     case Charset::Windows1252:
-        return FromWindows1252(bytes);
+        return fromWindows1252(bytes);
     case Charset::Utf16LE:
         return QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
     case Charset::Utf16BE:
@@ -297,7 +297,7 @@ QString Decode(const QByteArray& bytes, Charset charset)
 
 } // namespace
 
-QString PageText(const QByteArray& body, const QByteArray& contentType)
+QString pageText(const QByteArray& body, const QByteArray& contentType)
 {
     if (const auto marked = QStringConverter::encodingForData(body))
         return QStringDecoder(*marked).decode(body);
@@ -305,7 +305,7 @@ QString PageText(const QByteArray& body, const QByteArray& contentType)
     static const QRegularExpression headerCharset(QStringLiteral(";\\s*charset\\s*=\\s*\"?([^\";\\s]+)"),
                                                   QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch header = headerCharset.match(QString::fromLatin1(contentType));
-    Charset charset = header.hasMatch() ? CharsetNamed(header.captured(1).toLatin1()) : Charset::Unknown;
+    Charset charset = header.hasMatch() ? charsetNamed(header.captured(1).toLatin1()) : Charset::Unknown;
 
     if (charset == Charset::Unknown) {
         // <meta charset="..."> or <meta http-equiv="Content-Type" content="...; charset=...">,
@@ -315,16 +315,16 @@ QString PageText(const QByteArray& body, const QByteArray& contentType)
             QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch meta = metaCharset.match(QString::fromLatin1(body.left(1024)));
         if (meta.hasMatch()) {
-            charset = CharsetNamed(meta.captured(1).toLatin1());
+            charset = charsetNamed(meta.captured(1).toLatin1());
             // A page whose <meta> could be read byte by byte is no UTF-16.
             if (charset == Charset::Utf16LE || charset == Charset::Utf16BE)
                 charset = Charset::Utf8;
         }
     }
     if (charset != Charset::Unknown)
-        return Decode(body, charset);
+        return decodeBody(body, charset);
 
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(body);
-    return utf8.hasError() ? FromWindows1252(body) : text;
+    return utf8.hasError() ? fromWindows1252(body) : text;
 }

@@ -26,7 +26,7 @@ public:
     bool complete() const { return m_complete; }
     const QByteArray& contentType() const { return m_contentType; }
     const QByteArray& body() const { return m_body; }
-    // The body as text, decoded as a browser decodes a page (PageText).
+    // The body as text, decoded as a browser decodes a page (pageText).
     QString text() const;
 
 signals:
@@ -46,4 +46,4 @@ private:
 // The text of a page as browsers read it: by the byte order mark, else the charset of its
 // Content-Type, else a charset that a <meta> of the page names, else as UTF-8 when the bytes are
 // valid UTF-8, else as windows-1252. ISO-8859-1 and US-ASCII are read as windows-1252.
-QString PageText(const QByteArray& body, const QByteArray& contentType);
+QString pageText(const QByteArray& body, const QByteArray& contentType);

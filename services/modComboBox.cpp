@@ -13,7 +13,7 @@ namespace {
 
 // The window that holds the box: its top widget, also once it stands in the main window's
 // MDI area (where window() would be the main window).
-const QWidget* HoldingForm(const QWidget* box)
+const QWidget* holdingForm(const QWidget* box)
 {
     const QWidget* form = box;
     while (form->parentWidget() && !form->isWindow() && !qobject_cast<QMdiSubWindow*>(form->parentWidget()))
@@ -21,10 +21,10 @@ const QWidget* HoldingForm(const QWidget* box)
     return form;
 }
 
-void ApplyDropWidth(QComboBox* cbo)
+void applyDropWidth(QComboBox* cbo)
 {
     // Entries are measured with the font of the window that holds the box.
-    const QWidget* form = HoldingForm(cbo);
+    const QWidget* form = holdingForm(cbo);
     const QFontMetrics metrics(form->font());
     const double tppX = pl::TwipsPerPixelX();
     long widest = 0;
@@ -52,7 +52,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize)
-            ApplyDropWidth(static_cast<QComboBox*>(watched));
+            applyDropWidth(static_cast<QComboBox*>(watched));
         return false;
     }
 };
@@ -61,7 +61,7 @@ public:
 
 void SetComboDropWidth(QComboBox* cbo)
 {
-    ApplyDropWidth(cbo);
+    applyDropWidth(cbo);
     const QString keeper = QStringLiteral("dropWidthKeeper");
     if (!cbo->findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly)) {
         auto* filter = new DropWidthKeeper(cbo);

@@ -17,7 +17,7 @@ void CenterForm(pl::Form& frm)
     frm.Move(left, top);
 }
 
-void SelectFirst100(QLineEdit* box)
+void selectFirst100(QLineEdit* box)
 {
     box->setSelection(0, qMin(100, box->text().size()));
 }

@@ -10,4 +10,4 @@ class Form;
 void CenterForm(pl::Form& frm);
 
 // Selects the box's first 100 characters (its whole text when shorter).
-void SelectFirst100(QLineEdit* box);
+void selectFirst100(QLineEdit* box);

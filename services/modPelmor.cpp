@@ -53,12 +53,12 @@ QString GetFileName(const QString& strPath, bool bNoExtension)
     return name;
 }
 
-void Inform(const QString& text)
+void inform(const QString& text)
 {
     pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
 }
 
-void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure)
+void showErrorReport(const pl::RuntimeError& error, const QString& procedure)
 {
     pl::MsgBox(pl::errorReportText(error, procedure), pl::vbOKOnly | pl::vbCritical, gstrAppTitle);
 }
@@ -74,7 +74,7 @@ QString Trim(const QString& text)
     return text.mid(first, last - first);
 }
 
-QString FilesFolder()
+QString filesFolder()
 {
     return pl::AppPath() + QStringLiteral("/Files/");
 }

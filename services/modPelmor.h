@@ -42,13 +42,13 @@ int GetComboIndex(const QComboBox* cbo, const QString& strText);
 QString GetFileName(const QString& strPath, bool bNoExtension);
 
 // A message box with the information icon and the application title, OK only.
-void Inform(const QString& text);
+void inform(const QString& text);
 
 // The program's error report: number, description and procedure, with the critical icon.
-void ShowErrorReport(const pl::RuntimeError& error, const QString& procedure);
+void showErrorReport(const pl::RuntimeError& error, const QString& procedure);
 
 // Blanks removed at both ends; tabs and line breaks stay, as the original's Trim left them.
 QString Trim(const QString& text);
 
 // The documents folder, with its final "/".
-QString FilesFolder();
+QString filesFolder();

@@ -38,27 +38,27 @@ constexpr long kUploadBufferBytes = 512 * 1024;
 // back until the server has taken all but this much, so that the wait stays short.
 constexpr int kEndHeldUntilUnsentBytes = 16 * 1024;
 
-int mintPort = 0;
-int mintConnectSeconds = 0;
-int mintStallSeconds = 0;
-bool mboolSending = false;
+int ftpPort = 0;
+int connectSecondsSet = 0;
+int stallSecondsSet = 0;
+bool uploadRunning = false;
 
 // A name of a file directly in Files: never a path that leads elsewhere.
-bool mboolIsPlainName(const QString& name)
+bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 struct CurlMultiDeleter {
-    void operator()(CURLM* multi) const { Curl()->multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curlApi()->multi_cleanup(multi); }
 };
 struct CurlEasyDeleter {
-    void operator()(CURL* easy) const { Curl()->easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curlApi()->easy_cleanup(easy); }
 };
 
 // Bytes given to the connection that the server has not taken yet; -1 when unknown.
-int mintUnsentBytes(curl_socket_t socket)
+int unsentBytes(curl_socket_t socket)
 {
 #ifdef __linux__
     int queued = 0;
@@ -71,7 +71,7 @@ int mintUnsentBytes(curl_socket_t socket)
 }
 
 // The server has dropped the connection: nothing more will be taken.
-bool mboolSocketBroken(curl_socket_t socket)
+bool socketBroken(curl_socket_t socket)
 {
     pollfd watched{socket, POLLOUT, 0};
     return socket != CURL_SOCKET_BAD && poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
@@ -97,7 +97,7 @@ struct Transfer {
     ~Transfer()
     {
         if (added)
-            Curl()->multi_remove_handle(multi.get(), easy.get());
+            curlApi()->multi_remove_handle(multi.get(), easy.get());
     }
 
     // Moves the transfer on as far as the sockets allow without waiting.
@@ -110,11 +110,11 @@ struct Transfer {
             releaseEnd();
         if (!done) {
             int running = 0;
-            if (Curl()->multi_perform(multi.get(), &running) != CURLM_OK)
+            if (curlApi()->multi_perform(multi.get(), &running) != CURLM_OK)
                 finish(CURLE_FAILED_INIT);
         }
         int queued = 0;
-        while (CURLMsg* msg = Curl()->multi_info_read(multi.get(), &queued))
+        while (CURLMsg* msg = curlApi()->multi_info_read(multi.get(), &queued))
             if (msg->msg == CURLMSG_DONE)
                 finish(msg->data.result);
         pumping = false;
@@ -123,7 +123,7 @@ struct Transfer {
     // Called by the read callback at the end of the file: true to hold the end back.
     bool holdEnd()
     {
-        const int unsent = mintUnsentBytes(dataSocket);
+        const int unsent = unsentBytes(dataSocket);
         if (endReleased || unsent <= kEndHeldUntilUnsentBytes)
             return false;
         endHeld = true;
@@ -134,16 +134,16 @@ struct Transfer {
 
     void releaseEnd()
     {
-        const int unsent = mintUnsentBytes(dataSocket);
+        const int unsent = unsentBytes(dataSocket);
         if (unsent < lastUnsent) {
             lastUnsent = unsent;
             sinceUnsentFell.restart();
         }
-        if (unsent <= kEndHeldUntilUnsentBytes || mboolSocketBroken(dataSocket)) {
+        if (unsent <= kEndHeldUntilUnsentBytes || socketBroken(dataSocket)) {
             // Let libcurl finish: it reads the server's verdict.
             endHeld = false;
             endReleased = true;
-            Curl()->easy_pause(easy.get(), CURLPAUSE_CONT);
+            curlApi()->easy_pause(easy.get(), CURLPAUSE_CONT);
         } else if (sinceUnsentFell.elapsed() > stallMs) {
             finish(CURLE_OPERATION_TIMEDOUT); // the server stopped taking the file
         }
@@ -156,7 +156,7 @@ struct Transfer {
     }
 };
 
-size_t mReadLocalFile(char* buffer, size_t size, size_t count, void* userdata)
+size_t readLocalFile(char* buffer, size_t size, size_t count, void* userdata)
 {
     auto* t = static_cast<Transfer*>(userdata);
     const qint64 got = t->file.read(buffer, qint64(size * count));
@@ -168,23 +168,23 @@ size_t mReadLocalFile(char* buffer, size_t size, size_t count, void* userdata)
 }
 
 // The data connection is the last socket opened.
-int mSocketOpened(void* clientp, curl_socket_t socket, curlsocktype)
+int socketOpened(void* clientp, curl_socket_t socket, curlsocktype)
 {
     static_cast<Transfer*>(clientp)->dataSocket = socket;
     return CURL_SOCKOPT_OK;
 }
 
 // Called once the login stood, before the folder change and the put.
-int mLoggedIn(void* clientp, char*, char*, int, int)
+int markLoggedIn(void* clientp, char*, char*, int, int)
 {
     static_cast<Transfer*>(clientp)->loggedIn = true;
     return CURL_PREREQFUNC_OK;
 }
 
 // The handles of one upload with every option set; false when libcurl refuses any of it.
-bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const QString& password)
+bool setUpTransfer(Transfer& t, const QByteArray& url, const QString& user, const QString& password)
 {
-    const CurlApi* curl = Curl();
+    const CurlApi* curl = curlApi();
     if (!curl)
         return false;
     t.multi.reset(curl->multi_init());
@@ -194,8 +194,8 @@ bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const Q
     CURL* e = t.easy.get();
     const QByteArray userBytes = user.toUtf8();
     const QByteArray passwordBytes = password.toUtf8();
-    const long connectSeconds = mintConnectSeconds > 0 ? mintConnectSeconds : kConnectSeconds;
-    const long stallSeconds = mintStallSeconds > 0 ? mintStallSeconds : kStallSeconds;
+    const long connectSeconds = connectSecondsSet > 0 ? connectSecondsSet : kConnectSeconds;
+    const long stallSeconds = stallSecondsSet > 0 ? stallSecondsSet : kStallSeconds;
     bool ok = true;
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
     set(curl->easy_setopt(e, CURLOPT_URL, url.constData()));
@@ -209,12 +209,12 @@ bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const Q
     set(curl->easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD)));
     set(curl->easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE)));
     set(curl->easy_setopt(e, CURLOPT_UPLOAD, 1L));
-    set(curl->easy_setopt(e, CURLOPT_READFUNCTION, mReadLocalFile));
+    set(curl->easy_setopt(e, CURLOPT_READFUNCTION, readLocalFile));
     set(curl->easy_setopt(e, CURLOPT_READDATA, &t));
-    set(curl->easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, mSocketOpened));
+    set(curl->easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened));
     set(curl->easy_setopt(e, CURLOPT_SOCKOPTDATA, &t));
     set(curl->easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes));
-    set(curl->easy_setopt(e, CURLOPT_PREREQFUNCTION, mLoggedIn));
+    set(curl->easy_setopt(e, CURLOPT_PREREQFUNCTION, markLoggedIn));
     set(curl->easy_setopt(e, CURLOPT_PREREQDATA, &t));
     set(curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectSeconds));
     set(curl->easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
@@ -230,7 +230,7 @@ bool mboolSetUp(Transfer& t, const QByteArray& url, const QString& user, const Q
 }
 
 // Sends the file, letting the window events run every few milliseconds meanwhile.
-void mRunTransfer(Transfer& t)
+void runTransfer(Transfer& t)
 {
     // A modal loop opened by a window event (a message box) would stop this loop; the timer
     // keeps the transfer going inside it.
@@ -246,7 +246,7 @@ void mRunTransfer(Transfer& t)
     while (!t.done) {
         int ready = 0;
         // While the end is held back libcurl waits on no socket: look again soon.
-        Curl()->multi_poll(t.multi.get(), nullptr, 0, t.endHeld ? 1 : kPollMs, &ready);
+        curlApi()->multi_poll(t.multi.get(), nullptr, 0, t.endHeld ? 1 : kPollMs, &ready);
         t.pump();
         if (sinceYield.elapsed() >= kYieldMs) {
             pl::DoEvents();
@@ -255,26 +255,26 @@ void mRunTransfer(Transfer& t)
     }
 }
 
-FtpResult mUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+FtpResult upload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     const QString remoteName = bIsDocument ? strMemberID + QLatin1Char('-')
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral(".xml")
                                            : strFile;
     // A name taken from a document must not reach outside Files here, nor outside "/uploads"
     // on the server.
-    if (!mboolIsPlainName(strFile) || !mboolIsPlainName(remoteName))
+    if (!isPlainName(strFile) || !isPlainName(remoteName))
         return FtpResult::NoFile;
     Transfer t;
-    t.file.setFileName(FilesFolder() + strFile);
+    t.file.setFileName(filesFolder() + strFile);
     if (!QFileInfo(t.file.fileName()).isFile() || !t.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return FtpResult::NoFile;
 
     const QByteArray url = "ftp://" + gstrFTPHost.toUtf8() + ':'
-        + QByteArray::number(mintPort > 0 ? mintPort : kDefaultFtpPort) + "/%2Fuploads/"
+        + QByteArray::number(ftpPort > 0 ? ftpPort : kDefaultFtpPort) + "/%2Fuploads/"
         + QUrl::toPercentEncoding(remoteName);
-    if (!mboolSetUp(t, url, gstrFTPUser, gstrFTPPassword))
+    if (!setUpTransfer(t, url, gstrFTPUser, gstrFTPPassword))
         return FtpResult::NoSession;
-    mRunTransfer(t);
+    runTransfer(t);
     if (t.result == CURLE_OK)
         return FtpResult::Sent;
     return t.loggedIn ? FtpResult::NotUploaded : FtpResult::NoConnection;
@@ -282,16 +282,16 @@ FtpResult mUpload(const QString& strFile, const QString& strMemberID, bool bIsDo
 
 } // namespace
 
-FtpResult FtpTransfer(const QString& strFile, const QString& strMemberID, bool bIsDocument)
+FtpResult ftpTransfer(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     // The yields let a second upload start from a window event; it must not run inside this one.
-    const pl::ReentryGuard sending(mboolSending);
+    const pl::ReentryGuard sending(uploadRunning);
     if (!sending.entered())
         return FtpResult::Busy;
-    return mUpload(strFile, strMemberID, bIsDocument);
+    return upload(strFile, strMemberID, bIsDocument);
 }
 
-QString FtpMessage(FtpResult result)
+QString ftpMessage(FtpResult result)
 {
     switch (result) {
     case FtpResult::Sent:
@@ -311,25 +311,25 @@ QString FtpMessage(FtpResult result)
 bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument)
 {
     try {
-        const FtpResult result = FtpTransfer(strFile, strMemberID, bIsDocument);
+        const FtpResult result = ftpTransfer(strFile, strMemberID, bIsDocument);
         if (result == FtpResult::Sent)
             return true;
-        pl::MsgBox(FtpMessage(result), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+        pl::MsgBox(ftpMessage(result), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
     } catch (const pl::RuntimeError& error) {
-        ShowErrorReport(error, QStringLiteral("gboolFTPUpload"));
+        showErrorReport(error, QStringLiteral("gboolFTPUpload"));
     } catch (const std::bad_alloc&) {
-        ShowErrorReport(pl::RuntimeError(7, QStringLiteral("Out of memory")), QStringLiteral("gboolFTPUpload"));
+        showErrorReport(pl::RuntimeError(7, QStringLiteral("Out of memory")), QStringLiteral("gboolFTPUpload"));
     }
     return false;
 }
 
 void setFtpPortForTesting(int port)
 {
-    mintPort = port;
+    ftpPort = port;
 }
 
 void setFtpTimeoutsForTesting(int connectSeconds, int stallSeconds)
 {
-    mintConnectSeconds = connectSeconds;
-    mintStallSeconds = stallSeconds;
+    connectSecondsSet = connectSeconds;
+    stallSecondsSet = stallSeconds;
 }

@@ -16,11 +16,11 @@ enum class FtpResult {
 // (passive, binary), as "<member id>-<yyyyMMddHHmm>.xml" for a document, else under its own
 // name. Yields to the event loop while it sends; a call made meanwhile is refused as Busy.
 // Shows nothing; an error of the program (out of memory, say) is thrown.
-FtpResult FtpTransfer(const QString& strFile, const QString& strMemberID, bool bIsDocument);
+FtpResult ftpTransfer(const QString& strFile, const QString& strMemberID, bool bIsDocument);
 // The member's text for a result other than Sent.
-QString FtpMessage(FtpResult result);
+QString ftpMessage(FtpResult result);
 
-// FtpTransfer, with the message or the error report shown when the file did not arrive.
+// ftpTransfer, with the message or the error report shown when the file did not arrive.
 bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIsDocument);
 
 // Test seams: the server's port (0: the FTP default, 21) and the connection and stall limits

@@ -10,7 +10,7 @@
 namespace {
 
 // The box's picture, painted rather than shipped.
-QPixmap AboutArtwork(const QSize& size)
+QPixmap aboutArtwork(const QSize& size)
 {
     QPixmap picture(size);
     QPainter painter(&picture);
@@ -54,9 +54,9 @@ frmAbout::frmAbout()
 {
 }
 
-void frmAbout::ControlsCreated(QWidget*)
+void frmAbout::controlsCreated(QWidget*)
 {
-    ui->imgArtwork->setPixmap(AboutArtwork(ui->imgArtwork->minimumSize()));
+    ui->imgArtwork->setPixmap(aboutArtwork(ui->imgArtwork->minimumSize()));
     connect(ui->OK, &QPushButton::clicked, this, &frmAbout::OK_Click);
 }
 

@@ -16,5 +16,5 @@ public:
     void OK_Click();
 
 protected:
-    void ControlsCreated(QWidget*) override;
+    void controlsCreated(QWidget*) override;
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-WSSetup UpdateSetup()
+WSSetup updateSetup()
 {
     WSSetup s;
     s.script = QStringLiteral("ws-updateinfo.php");
@@ -47,14 +47,14 @@ QLabel* frmAccountInformation::Heading()
     return ui->Heading;
 }
 
-void frmAccountInformation::ControlsCreated(QWidget* w)
+void frmAccountInformation::controlsCreated(QWidget* w)
 {
-    ui->Country->addItems(CountryList());
+    ui->Country->addItems(countryList());
     ui->Country->setCurrentIndex(-1);
     Dialog = pl::CommonDialog();
 
-    tmrUpdateTimeout = pl::TimerControl(w, QStringLiteral("tmrUpdateTimeout"), 1000);
-    wbWSAccount = new WSExchange(*this, UpdateSetup(), tmrUpdateTimeout, &mintTimeoutCounter, w);
+    tmrUpdateTimeout = pl::timerControl(w, QStringLiteral("tmrUpdateTimeout"), 1000);
+    wbWSAccount = new WSExchange(*this, updateSetup(), tmrUpdateTimeout, &mintTimeoutCounter, w);
     wbWSAccount->setObjectName(QStringLiteral("wbWSAccount"));
     wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);
 
@@ -67,11 +67,11 @@ void frmAccountInformation::ControlsCreated(QWidget* w)
     ui->Heading->installEventFilter(this);
 }
 
-void frmAccountInformation::ControlsDestroyed()
+void frmAccountInformation::controlsDestroyed()
 {
     tmrUpdateTimeout = nullptr;
     wbWSAccount = nullptr;
-    UiForm::ControlsDestroyed();
+    UiForm::controlsDestroyed();
 }
 
 bool frmAccountInformation::eventFilter(QObject* watched, QEvent* event)
@@ -91,7 +91,7 @@ void frmAccountInformation::Form_Load()
 void frmAccountInformation::Form_Activate()
 {
     pl::YieldGuard guard(*this);
-    SetStatus(QStringLiteral("Account information"));
+    setStatus(QStringLiteral("Account information"));
     if (!guard.yield().loaded())
         return;
     // Every activation shows the profile of the last sign-in: what was typed and not sent is lost.
@@ -106,7 +106,7 @@ void frmAccountInformation::Form_Activate()
     ui->AboutUs->setPlainText(gstrAboutUs);
     ui->FileName->setText(gstrLogoFileName);
     try {
-        pl::setPicture(ui->Logo, pl::LoadPicture(FilesFolder() + ui->FileName->text()));
+        pl::setPicture(ui->Logo, pl::LoadPicture(filesFolder() + ui->FileName->text()));
     } catch (const pl::RuntimeError&) {
         // A missing or unreadable logo leaves the picture as it was.
     }
@@ -129,7 +129,7 @@ void frmAccountInformation::OpenLogo_Click()
         const QString chosen = Dialog.FileName;
         ui->FileName->setText(GetFileName(chosen, false));
         pl::setPicture(ui->Logo, pl::LoadPicture(chosen));
-        pl::FileCopy(chosen, FilesFolder() + ui->FileName->text());
+        pl::FileCopy(chosen, filesFolder() + ui->FileName->text());
         pl::DoEvents();
     } catch (const pl::RuntimeError&) {
     }
@@ -143,7 +143,7 @@ void frmAccountInformation::ClearLogo_Click()
 
 void frmAccountInformation::Update_Click()
 {
-    wbWSAccount->Send({{QStringLiteral("mem_id"), gstrMemberID},
+    wbWSAccount->send({{QStringLiteral("mem_id"), gstrMemberID},
                        {QStringLiteral("fname"), ui->FirstName->text()},
                        {QStringLiteral("lname"), ui->LastName->text()},
                        {QStringLiteral("country"), ui->Country->currentText()},
@@ -162,7 +162,7 @@ void frmAccountInformation::Close_Click()
 
 void frmAccountInformation::tmrUpdateTimeout_Timer()
 {
-    wbWSAccount->Tick();
+    wbWSAccount->tick();
 }
 
 void frmAccountInformation::wbWSAccount_NavigateComplete2()
@@ -179,13 +179,13 @@ void frmAccountInformation::Heading_DblClick()
 
 void frmAccountInformation::mGetRegisterResponseData()
 {
-    wbWSAccount->ParseReply([](const QString& code, const WSReply&) {
+    wbWSAccount->parseReply([](const QString& code, const WSReply&) {
         if (code == QLatin1String("1")) {
-            SetStatus(QStringLiteral("Account has been updated successfully."));
-            Inform(QStringLiteral("Account has been updated successfully."));
+            setStatus(QStringLiteral("Account has been updated successfully."));
+            inform(QStringLiteral("Account has been updated successfully."));
         } else if (code == QLatin1String("2")) {
-            SetStatus(QStringLiteral("An unknown error occured during update."));
-            Inform(QStringLiteral("An unknown error occured during update."));
+            setStatus(QStringLiteral("An unknown error occured during update."));
+            inform(QStringLiteral("An unknown error occured during update."));
         }
     });
 }

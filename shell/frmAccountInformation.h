@@ -32,8 +32,8 @@ public:
     void Heading_DblClick();
 
 protected:
-    void ControlsCreated(QWidget* window) override;
-    void ControlsDestroyed() override;
+    void controlsCreated(QWidget* window) override;
+    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

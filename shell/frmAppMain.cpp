@@ -61,7 +61,7 @@ constexpr int kPictureRole = Qt::UserRole + 1;
 
 } // namespace
 
-void OpenOrBringToFront(pl::Form& frm)
+void openOrBringToFront(pl::Form& frm)
 {
     if (IsFormLoaded(frm) && frm.Visible())
         frm.ZOrder();
@@ -69,7 +69,7 @@ void OpenOrBringToFront(pl::Form& frm)
         frm.Show();
 }
 
-void SetStatus(const QString& text)
+void setStatus(const QString& text)
 {
     // Once the main window has closed (the program is ending), there is no strip to write to:
     // writing must not bring the window back.
@@ -83,7 +83,7 @@ frmAppMain::frmAppMain()
 {
 }
 
-void frmAppMain::ControlsCreated(QWidget* window)
+void frmAppMain::controlsCreated(QWidget* window)
 {
     // The window opens maximized, however it is shown. Without a window manager nobody acts on
     // that state, so the window also covers its screen's work area by itself.
@@ -92,7 +92,7 @@ void frmAppMain::ControlsCreated(QWidget* window)
     window->setWindowState(Qt::WindowMaximized);
     pl::Forms::setMdiArea(ui->mdiArea);
     if (ilImages.isEmpty())
-        ilImages = LoadTreeImages();
+        ilImages = loadTreeImages();
 
     // A double-click anywhere on the strip is the strip's own.
     ui->lblLoginStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -252,7 +252,7 @@ void frmAppMain::mnuExit_Click()
 void frmAppMain::openSignedIn(pl::Form* (*form)())
 {
     if (gboolLoggedIn) {
-        OpenOrBringToFront(*form());
+        openOrBringToFront(*form());
         return;
     }
     if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
@@ -333,7 +333,7 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
     const QString key = clicked->data(0, kKeyRole).toString();
     if (key == QLatin1String("Main")) {
         if (!gstrMemberID.isEmpty()) {
-            OpenOrBringToFront(*pl::Forms::instance<frmAccountInformation>());
+            openOrBringToFront(*pl::Forms::instance<frmAccountInformation>());
         }
         return;
     }
@@ -350,7 +350,7 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
             auto* editor = dynamic_cast<DocumentEditor*>(form);
             // Showing activates the editor, whose activation yields.
             pl::YieldGuard guard(*form);
-            OpenOrBringToFront(*form);
+            openOrBringToFront(*form);
             if (editor && guard.there())
                 (editor->*leaf.member)();
         }

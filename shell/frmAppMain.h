@@ -62,7 +62,7 @@ public:
     void tvMenu_NodeClick(QTreeWidgetItem* node);
 
 protected:
-    void ControlsCreated(QWidget* window) override;
+    void controlsCreated(QWidget* window) override;
     void Form_Load() override { MDIForm_Load(); }
     void Form_Activate() override { MDIForm_Activate(); }
     void Form_Unload() override { MDIForm_Unload(); }
@@ -77,7 +77,7 @@ private:
 };
 
 // Shows a window, or brings it to the front when it is loaded and shown already.
-void OpenOrBringToFront(pl::Form& frm);
+void openOrBringToFront(pl::Form& frm);
 
 // The program-wide status line.
-void SetStatus(const QString& text);
+void setStatus(const QString& text);

@@ -13,7 +13,7 @@
 
 namespace {
 
-WSSetup ChangePasswordSetup()
+WSSetup changePasswordSetup()
 {
     WSSetup s;
     s.script = QStringLiteral("ws-changepassword.php");
@@ -35,12 +35,12 @@ frmChangePassword::frmChangePassword()
 {
 }
 
-void frmChangePassword::ControlsCreated(QWidget* w)
+void frmChangePassword::controlsCreated(QWidget* w)
 {
     // Owned by the main window, as a dialog of the program.
 
-    ChangePasswordTimeout = pl::TimerControl(w, QStringLiteral("ChangePasswordTimeout"), 1000);
-    wbWSChangePassword = new WSExchange(*this, ChangePasswordSetup(), ChangePasswordTimeout, &mintTimeoutCounter, w);
+    ChangePasswordTimeout = pl::timerControl(w, QStringLiteral("ChangePasswordTimeout"), 1000);
+    wbWSChangePassword = new WSExchange(*this, changePasswordSetup(), ChangePasswordTimeout, &mintTimeoutCounter, w);
     wbWSChangePassword->setObjectName(QStringLiteral("wbWSChangePassword"));
     wbWSChangePassword->setViews(nullptr, ui->wbWSChangePasswordPage);
 
@@ -53,11 +53,11 @@ void frmChangePassword::ControlsCreated(QWidget* w)
         box->installEventFilter(this);
 }
 
-void frmChangePassword::ControlsDestroyed()
+void frmChangePassword::controlsDestroyed()
 {
     ChangePasswordTimeout = nullptr;
     wbWSChangePassword = nullptr;
-    UiForm::ControlsDestroyed();
+    UiForm::controlsDestroyed();
 }
 
 bool frmChangePassword::eventFilter(QObject* watched, QEvent* event)
@@ -90,29 +90,29 @@ void frmChangePassword::Form_Activate()
 
 void frmChangePassword::Current_GotFocus()
 {
-    SelectFirst100(ui->Current);
+    selectFirst100(ui->Current);
 }
 
 void frmChangePassword::New_GotFocus()
 {
-    SelectFirst100(ui->New);
+    selectFirst100(ui->New);
 }
 
 void frmChangePassword::Confirm_GotFocus()
 {
-    SelectFirst100(ui->Confirm);
+    selectFirst100(ui->Confirm);
 }
 
 void frmChangePassword::Change_Click()
 {
     if (Trim(ui->Current->text()).isEmpty()) {
-        Inform(QStringLiteral("Please enter your current password."));
+        inform(QStringLiteral("Please enter your current password."));
         if (ui)
             ui->Current->setFocus();
         return;
     }
     if (Trim(ui->Confirm->text()) != Trim(ui->New->text())) {
-        Inform(QStringLiteral("The password was not correctly confirmed. Please ensure that the new password and "
+        inform(QStringLiteral("The password was not correctly confirmed. Please ensure that the new password and "
                               "confirmation match exactly."));
         if (!ui)
             return;
@@ -120,7 +120,7 @@ void frmChangePassword::Change_Click()
         ui->New->setFocus();
         return;
     }
-    wbWSChangePassword->Send({{QStringLiteral("memid"), gstrMemberID},
+    wbWSChangePassword->send({{QStringLiteral("memid"), gstrMemberID},
                               {QStringLiteral("current"), ui->Current->text()},
                               {QStringLiteral("new_password"), ui->New->text()}});
 }
@@ -132,7 +132,7 @@ void frmChangePassword::Cancel_Click()
 
 void frmChangePassword::ChangePasswordTimeout_Timer()
 {
-    wbWSChangePassword->Tick();
+    wbWSChangePassword->tick();
 }
 
 void frmChangePassword::wbWSChangePassword_NavigateComplete2()
@@ -142,10 +142,10 @@ void frmChangePassword::wbWSChangePassword_NavigateComplete2()
 
 void frmChangePassword::mGetResponseData()
 {
-    wbWSChangePassword->ParseReply([this](const QString& code, const WSReply&) {
+    wbWSChangePassword->parseReply([this](const QString& code, const WSReply&) {
         if (code == QLatin1String("1")) {
-            SetStatus(QStringLiteral("Password has been changed successfully"));
-            Inform(QStringLiteral("Password has been changed successfully."));
+            setStatus(QStringLiteral("Password has been changed successfully"));
+            inform(QStringLiteral("Password has been changed successfully."));
             if (!IsLoaded())
                 return;
             // Back to the start window for a sign-in with the new password; the member stays
@@ -153,16 +153,16 @@ void frmChangePassword::mGetResponseData()
             frmAppMain::instance().backToStartWindow();
             Unload();
         } else if (code == QLatin1String("2")) {
-            SetStatus(QStringLiteral("Member ID is invalid, please register first."));
-            Inform(QStringLiteral("Member ID is invalid, please register first."));
+            setStatus(QStringLiteral("Member ID is invalid, please register first."));
+            inform(QStringLiteral("Member ID is invalid, please register first."));
         } else if (code == QLatin1String("3")) {
-            SetStatus(QStringLiteral("Current password is incorrect."));
-            Inform(QStringLiteral("Current password is incorrect."));
+            setStatus(QStringLiteral("Current password is incorrect."));
+            inform(QStringLiteral("Current password is incorrect."));
             if (ui)
                 ui->Current->setFocus();
         } else if (code == QLatin1String("4")) {
-            SetStatus(QStringLiteral("An unknown error occured during update"));
-            Inform(QStringLiteral("An unknown error occured during update."));
+            setStatus(QStringLiteral("An unknown error occured during update"));
+            inform(QStringLiteral("An unknown error occured during update."));
         }
     });
 }

@@ -28,8 +28,8 @@ public:
     void wbWSChangePassword_NavigateComplete2();
 
 protected:
-    void ControlsCreated(QWidget* window) override;
-    void ControlsDestroyed() override;
+    void controlsCreated(QWidget* window) override;
+    void controlsDestroyed() override;
     void Form_Activate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -7,7 +7,7 @@ frmFeedbacks::frmFeedbacks()
 {
 }
 
-void frmFeedbacks::ControlsCreated(QWidget*)
+void frmFeedbacks::controlsCreated(QWidget*)
 {
     attachControls(ui->wbSocialNetwork, ui->Close);
 }

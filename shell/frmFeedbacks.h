@@ -13,5 +13,5 @@ public:
     frmFeedbacks();
 
 protected:
-    void ControlsCreated(QWidget*) override;
+    void controlsCreated(QWidget*) override;
 };

@@ -7,7 +7,7 @@ frmSocialNetworkAccounts::frmSocialNetworkAccounts()
 {
 }
 
-void frmSocialNetworkAccounts::ControlsCreated(QWidget*)
+void frmSocialNetworkAccounts::controlsCreated(QWidget*)
 {
     attachControls(ui->wbSocialNetwork, ui->Close);
 }

@@ -13,5 +13,5 @@ public:
     frmSocialNetworkAccounts();
 
 protected:
-    void ControlsCreated(QWidget*) override;
+    void controlsCreated(QWidget*) override;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-QPixmap SplashPicture(const QSize& size)
+QPixmap splashPicture(const QSize& size)
 {
     QPixmap pixmap(size);
     QPainter g(&pixmap);
@@ -40,24 +40,24 @@ frmSplash::frmSplash()
 {
 }
 
-void frmSplash::ControlsCreated(QWidget* w)
+void frmSplash::controlsCreated(QWidget* w)
 {
     w->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     w->setFixedSize(w->size());
-    ui->picSplash->setPixmap(SplashPicture(ui->picSplash->size()));
+    ui->picSplash->setPixmap(splashPicture(ui->picSplash->size()));
     // A double-click on the picture is the window's own; one on the label is not.
     ui->picSplash->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Status->installEventFilter(this);
 
-    Starter = pl::TimerControl(w, QStringLiteral("Starter"), 500);
+    Starter = pl::timerControl(w, QStringLiteral("Starter"), 500);
     connect(Starter, &QTimer::timeout, this, &frmSplash::Starter_Timer);
     Starter->start();
 }
 
-void frmSplash::ControlsDestroyed()
+void frmSplash::controlsDestroyed()
 {
     Starter = nullptr;
-    UiForm::ControlsDestroyed();
+    UiForm::controlsDestroyed();
 }
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event)
@@ -94,14 +94,14 @@ void frmSplash::Starter_Timer()
         const QString text = QString::fromLatin1(kStages[mintStage - 1]);
         ui->Status->setText(text);
         if (mintStage == 1)
-            SetStatus(text);
+            setStatus(text);
         // A double-click while the text was painted may have closed the splash.
         if (!pl::YieldGuard(*this).yield().loaded())
             return;
         ++mintStage;
     } else if (mintStage == 6) {
         frmAppMain::instance().Splashed(true);
-        SetStatus(QStringLiteral("Ready"));
+        setStatus(QStringLiteral("Ready"));
         Unload();
     }
 }

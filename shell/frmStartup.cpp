@@ -27,7 +27,7 @@ namespace {
 const QColor kFieldRefused(255, 192, 192);
 const QColor kFieldNormal(255, 255, 255);
 
-void SetBackColor(QWidget* box, const QColor& colour)
+void setBackColor(QWidget* box, const QColor& colour)
 {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, colour);
@@ -36,7 +36,7 @@ void SetBackColor(QWidget* box, const QColor& colour)
 }
 
 // Enter (13) moves on to the next control; tells whether it did.
-bool EnterMovesTo(int KeyAscii, QWidget* next)
+bool enterMovesTo(int KeyAscii, QWidget* next)
 {
     if (KeyAscii != 13)
         return false;
@@ -44,7 +44,7 @@ bool EnterMovesTo(int KeyAscii, QWidget* next)
     return true;
 }
 
-QPixmap Banner()
+QPixmap banner()
 {
     QPixmap pixmap(560, 56);
     pixmap.fill(QColor(0x1d, 0x3f, 0x72));
@@ -60,7 +60,7 @@ QPixmap Banner()
 
 // Drawn rather than taken from the style: the style looks its close icon up in the icon themes
 // on disk, which costs the start window several milliseconds.
-QIcon ExitIcon()
+QIcon exitIcon()
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -75,7 +75,7 @@ QIcon ExitIcon()
 
 // The sign-in and the sign-up: 20 seconds each, the progress text the status and a space, a
 // yield after the timer stops.
-WSSetup SignSetup(const QString& script, const QString& status, const QString& timeoutStatus, const QString& parser)
+WSSetup signSetup(const QString& script, const QString& status, const QString& timeoutStatus, const QString& parser)
 {
     WSSetup s;
     s.script = script;
@@ -88,9 +88,9 @@ WSSetup SignSetup(const QString& script, const QString& status, const QString& t
     return s;
 }
 
-WSSetup LoginSetup()
+WSSetup loginSetup()
 {
-    WSSetup s = SignSetup(QStringLiteral("ws-login.php"), QStringLiteral("Signing in, please wait..."),
+    WSSetup s = signSetup(QStringLiteral("ws-login.php"), QStringLiteral("Signing in, please wait..."),
                           QStringLiteral("Unable to sign in due to internet connection time out."),
                           QStringLiteral("mGetLoginResponseData"));
     s.yieldAfterSend = true;
@@ -98,9 +98,9 @@ WSSetup LoginSetup()
     return s;
 }
 
-WSSetup RegisterSetup()
+WSSetup registerSetup()
 {
-    return SignSetup(QStringLiteral("ws-register.php"), QStringLiteral("Signing up, please wait..."),
+    return signSetup(QStringLiteral("ws-register.php"), QStringLiteral("Signing up, please wait..."),
                      QStringLiteral("Unable to sign up due to internet connection time out."),
                      QStringLiteral("mGetRegisterResponseData"));
 }
@@ -114,21 +114,21 @@ frmStartup::frmStartup()
     setDiscardOnUnload(true);
 }
 
-void frmStartup::ControlsCreated(QWidget* w)
+void frmStartup::controlsCreated(QWidget* w)
 {
-    ui->Picture1->setPixmap(Banner());
-    ui->cmdExit->setIcon(ExitIcon());
-    ui->cboCountry->addItems(CountryList());
+    ui->Picture1->setPixmap(banner());
+    ui->cmdExit->setIcon(exitIcon());
+    ui->cboCountry->addItems(countryList());
     ui->cboCountry->setCurrentIndex(-1);
 
-    tmrLoginTimeout = pl::TimerControl(w, QStringLiteral("tmrLoginTimeout"), 1000);
-    tmrRegisterTimeout = pl::TimerControl(w, QStringLiteral("tmrRegisterTimeout"), 1000);
+    tmrLoginTimeout = pl::timerControl(w, QStringLiteral("tmrLoginTimeout"), 1000);
+    tmrRegisterTimeout = pl::timerControl(w, QStringLiteral("tmrRegisterTimeout"), 1000);
 
     // Both exchanges count on the window's one counter.
-    wbWSLogin = new WSExchange(*this, LoginSetup(), tmrLoginTimeout, &mintTimeoutCounter, w);
+    wbWSLogin = new WSExchange(*this, loginSetup(), tmrLoginTimeout, &mintTimeoutCounter, w);
     wbWSLogin->setObjectName(QStringLiteral("wbWSLogin"));
     wbWSLogin->setViews(ui->URLString2, ui->wbWSLoginPage);
-    wbWSRegister = new WSExchange(*this, RegisterSetup(), tmrRegisterTimeout, &mintTimeoutCounter, w);
+    wbWSRegister = new WSExchange(*this, registerSetup(), tmrRegisterTimeout, &mintTimeoutCounter, w);
     wbWSRegister->setObjectName(QStringLiteral("wbWSRegister"));
     wbWSRegister->setViews(ui->URLString, ui->wbWSRegisterPage);
 
@@ -165,11 +165,11 @@ void frmStartup::ControlsCreated(QWidget* w)
     }
 }
 
-void frmStartup::ControlsDestroyed()
+void frmStartup::controlsDestroyed()
 {
     tmrLoginTimeout = tmrRegisterTimeout = nullptr;
     wbWSLogin = wbWSRegister = nullptr;
-    UiForm::ControlsDestroyed();
+    UiForm::controlsDestroyed();
 }
 
 bool frmStartup::keyPress(QObject* watched, int KeyAscii)
@@ -265,8 +265,8 @@ void frmStartup::Form_Activate()
 
 void frmStartup::refuse(QWidget* box, const QString& message)
 {
-    SetBackColor(box, kFieldRefused);
-    Inform(message);
+    setBackColor(box, kFieldRefused);
+    inform(message);
     if (ui)
         box->setFocus();
 }
@@ -281,7 +281,7 @@ void frmStartup::cmdSignin_Click()
         refuse(ui->txtPassword, QStringLiteral("The field Password is required, please fill it up."));
         return;
     }
-    wbWSLogin->Send({{QStringLiteral("username"), ui->txtEmail->text()},
+    wbWSLogin->send({{QStringLiteral("username"), ui->txtEmail->text()},
                      {QStringLiteral("password"), ui->txtPassword->text()},
                      {QStringLiteral("now"), WSExchange::Now()}});
 }
@@ -307,14 +307,14 @@ void frmStartup::cmdSignup_Click()
     if (!ui->txtUserEmail->text().contains(QLatin1Char('@'))) {
         refuse(ui->txtUserEmail, QStringLiteral("Invalid email address, please check."));
         if (ui)
-            SelectFirst100(ui->txtUserEmail);
+            selectFirst100(ui->txtUserEmail);
         return;
     }
     if (ui->txtUserPassword->text().isEmpty()) {
         refuse(ui->txtUserPassword, QStringLiteral("The field Password is required, please fill it up."));
         return;
     }
-    wbWSRegister->Send({{QStringLiteral("fname"), ui->txtFirstName->text()},
+    wbWSRegister->send({{QStringLiteral("fname"), ui->txtFirstName->text()},
                         {QStringLiteral("lname"), ui->txtLastName->text()},
                         {QStringLiteral("country"), ui->cboCountry->currentText()},
                         {QStringLiteral("email"), ui->txtUserEmail->text()},
@@ -334,35 +334,35 @@ void frmStartup::wbWSRegister_NavigateComplete2()
 
 void frmStartup::tmrLoginTimeout_Timer()
 {
-    wbWSLogin->Tick();
+    wbWSLogin->tick();
 }
 
 void frmStartup::tmrRegisterTimeout_Timer()
 {
-    wbWSRegister->Tick();
+    wbWSRegister->tick();
 }
 
 void frmStartup::mGetLoginResponseData()
 {
     // The box is touched only when the window is still there after the message.
     const auto refused = [this](const QString& status, const QString& message, QLineEdit* box) {
-        SetStatus(status);
-        Inform(message);
+        setStatus(status);
+        inform(message);
         if (!ui)
             return;
         box->setFocus();
-        SelectFirst100(box);
+        selectFirst100(box);
         gboolLoggedIn = false;
     };
-    wbWSLogin->ParseReply([this, &refused](const QString& code, const WSReply& reply) {
+    wbWSLogin->parseReply([this, &refused](const QString& code, const WSReply& reply) {
         if (code == QLatin1String("1")) {
             // The whole profile is read before anything of the sign-in state changes: a reply
             // that lacks part of it leaves the member as they were.
             QStringList profile;
             for (const char* tag : {"memid", "fname", "lname", "country", "position", "company", "aboutus", "logo",
                                     "website", "contactno"})
-                profile << reply.Node(QString::fromLatin1(tag));
-            SetStatus(QStringLiteral("Signing in successfully."));
+                profile << reply.node(QString::fromLatin1(tag));
+            setStatus(QStringLiteral("Signing in successfully."));
             gboolLoggedIn = true;
             gstrUserName = ui->txtEmail->text();
             gstrMemberID = profile.at(0);
@@ -402,9 +402,9 @@ void frmStartup::mGetLoginResponseData()
 
 void frmStartup::mGetRegisterResponseData()
 {
-    wbWSRegister->ParseReply([this](const QString& code, const WSReply&) {
+    wbWSRegister->parseReply([this](const QString& code, const WSReply&) {
         if (code == QLatin1String("1")) {
-            SetStatus(QStringLiteral("Signing up successfully."));
+            setStatus(QStringLiteral("Signing up successfully."));
             ui->txtEmail->setText(ui->txtUserEmail->text());
             ui->txtPassword->clear();
             ui->txtPassword->setFocus();
@@ -413,13 +413,13 @@ void frmStartup::mGetRegisterResponseData()
             ui->cboCountry->setCurrentIndex(-1);
             ui->txtUserEmail->clear();
             ui->txtUserPassword->clear();
-            Inform(QStringLiteral("Thank you for using Pelmor."));
+            inform(QStringLiteral("Thank you for using Pelmor."));
         } else if (code == QLatin1String("2")) {
-            SetStatus(QStringLiteral("Email is already in use. "));
-            Inform(QStringLiteral("Email is already in use."));
+            setStatus(QStringLiteral("Email is already in use. "));
+            inform(QStringLiteral("Email is already in use."));
         } else {
-            SetStatus(QStringLiteral("Unknown error occured. "));
-            Inform(QStringLiteral("An unknown error has occured."));
+            setStatus(QStringLiteral("Unknown error occured. "));
+            inform(QStringLiteral("An unknown error has occured."));
         }
     });
 }
@@ -430,7 +430,7 @@ void frmStartup::cmdWorkOffline_Click()
     Hide();
     if (!guard.yield().loaded())
         return;
-    SetStatus(QStringLiteral("Working offline"));
+    setStatus(QStringLiteral("Working offline"));
     frmAppMain& main = frmAppMain::instance();
     for (QAction* item : {main.mnuAccountInfo(), main.mnuSNA(), main.mnuChangePassword()})
         item->setEnabled(true);
@@ -440,7 +440,7 @@ void frmStartup::cmdWorkOffline_Click()
 void frmStartup::cmdExit_Click()
 {
     mboolExiting = true;
-    SetStatus(QStringLiteral("Teminating program..."));
+    setStatus(QStringLiteral("Teminating program..."));
     Hide();
     pl::DoEvents();
     frmAppMain::instance().Unload();
@@ -464,79 +464,79 @@ void frmStartup::Form_Unload()
 // Typing into a coloured box, or a selection in the country box, makes it white again.
 void frmStartup::txtEmail_Change()
 {
-    SetBackColor(ui->txtEmail, kFieldNormal);
+    setBackColor(ui->txtEmail, kFieldNormal);
 }
 void frmStartup::txtPassword_Change()
 {
-    SetBackColor(ui->txtPassword, kFieldNormal);
+    setBackColor(ui->txtPassword, kFieldNormal);
 }
 void frmStartup::txtFirstName_Change()
 {
-    SetBackColor(ui->txtFirstName, kFieldNormal);
+    setBackColor(ui->txtFirstName, kFieldNormal);
 }
 void frmStartup::txtLastName_Change()
 {
-    SetBackColor(ui->txtLastName, kFieldNormal);
+    setBackColor(ui->txtLastName, kFieldNormal);
 }
 void frmStartup::txtUserEmail_Change()
 {
-    SetBackColor(ui->txtUserEmail, kFieldNormal);
+    setBackColor(ui->txtUserEmail, kFieldNormal);
 }
 void frmStartup::txtUserPassword_Change()
 {
-    SetBackColor(ui->txtUserPassword, kFieldNormal);
+    setBackColor(ui->txtUserPassword, kFieldNormal);
 }
 void frmStartup::cboCountry_Change()
 {
-    SetBackColor(ui->cboCountry, kFieldNormal);
+    setBackColor(ui->cboCountry, kFieldNormal);
 }
 void frmStartup::cboCountry_Click()
 {
-    SetBackColor(ui->cboCountry, kFieldNormal);
+    setBackColor(ui->cboCountry, kFieldNormal);
 }
 
 void frmStartup::txtEmail_KeyPress(int KeyAscii)
 {
-    EnterMovesTo(KeyAscii, ui->txtPassword);
+    enterMovesTo(KeyAscii, ui->txtPassword);
 }
 
 void frmStartup::txtPassword_KeyPress(int KeyAscii)
 {
-    if (EnterMovesTo(KeyAscii, ui->cmdSignin))
+    if (enterMovesTo(KeyAscii, ui->cmdSignin))
         cmdSignin_Click();
 }
 
 void frmStartup::txtFirstName_KeyPress(int KeyAscii)
 {
-    EnterMovesTo(KeyAscii, ui->txtLastName);
+    enterMovesTo(KeyAscii, ui->txtLastName);
 }
 void frmStartup::txtLastName_KeyPress(int KeyAscii)
 {
-    EnterMovesTo(KeyAscii, ui->cboCountry);
+    enterMovesTo(KeyAscii, ui->cboCountry);
 }
 void frmStartup::cboCountry_KeyPress(int KeyAscii)
 {
-    EnterMovesTo(KeyAscii, ui->txtUserEmail);
+    enterMovesTo(KeyAscii, ui->txtUserEmail);
 }
 void frmStartup::txtUserEmail_KeyPress(int KeyAscii)
 {
-    EnterMovesTo(KeyAscii, ui->txtUserPassword);
+    enterMovesTo(KeyAscii, ui->txtUserPassword);
 }
 
 void frmStartup::txtUserPassword_KeyPress(int KeyAscii)
 {
-    if (EnterMovesTo(KeyAscii, ui->cmdSignup))
+    if (enterMovesTo(KeyAscii, ui->cmdSignup))
         cmdSignup_Click();
 }
 
 void frmStartup::txtEmail_GotFocus()
 {
-    SelectFirst100(ui->txtEmail);
+    selectFirst100(ui->txtEmail);
 }
 
 void frmStartup::txtPassword_GotFocus()
 {
-    SelectFirst100(ui->txtPassword);
+    selectFirst100(ui->txtPassword);
 }
 
 void frmStartup::frmSignIn_DblClick()

@@ -55,8 +55,8 @@ public:
     void Form_MouseMove();
 
 protected:
-    void ControlsCreated(QWidget* window) override;
-    void ControlsDestroyed() override;
+    void controlsCreated(QWidget* window) override;
+    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload() override;

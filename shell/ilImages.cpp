@@ -100,7 +100,7 @@ QIcon door(bool out)
 
 } // namespace
 
-QList<QIcon> LoadTreeImages()
+QList<QIcon> loadTreeImages()
 {
     return {
         member(),

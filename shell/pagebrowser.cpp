@@ -25,7 +25,7 @@ ModuleState& state()
     return s;
 }
 
-void DropSharedContext()
+void dropSharedContext()
 {
     QOpenGLContext*& context = state().sharedContext;
     if (qt_gl_global_share_context() == context)
@@ -41,7 +41,7 @@ void DropSharedContext()
 // belongs before the application; set now, it still tells the widgets that draw the page to share
 // with this context, which is all it is for. Where no GL is to be had the context stays invalid
 // and the engine draws without it.
-void ShareGLContextsWithTheEngine()
+void shareGLContextsWithTheEngine()
 {
     if (qt_gl_global_share_context())
         return;
@@ -50,13 +50,13 @@ void ShareGLContextsWithTheEngine()
     context->create();
     state().sharedContext = context;
     qt_gl_set_global_share_context(context);
-    qAddPostRoutine(DropSharedContext);
+    qAddPostRoutine(dropSharedContext);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace
 
-QString PageBrowserModulePath()
+QString pageBrowserModulePath()
 {
     const ModuleState& s = state();
     if (!s.pathOverride.isEmpty())
@@ -64,7 +64,7 @@ QString PageBrowserModulePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/pelmorwebpage");
 }
 
-PageBrowserFactory* PageBrowserFactoryInstance()
+PageBrowserFactory* pageBrowserFactoryInstance()
 {
     ModuleState& s = state();
     if (s.testFactory)
@@ -72,10 +72,10 @@ PageBrowserFactory* PageBrowserFactoryInstance()
     if (s.tried)
         return s.factory;
     s.tried = true;
-    auto* loader = new QPluginLoader(PageBrowserModulePath());
+    auto* loader = new QPluginLoader(pageBrowserModulePath());
     // The file name stays empty when no module is there: then no engine will want the context.
     if (!loader->fileName().isEmpty())
-        ShareGLContextsWithTheEngine();
+        shareGLContextsWithTheEngine();
     QObject* root = loader->instance();
     s.factory = qobject_cast<PageBrowserFactory*>(root);
     if (s.factory) {
@@ -87,7 +87,7 @@ PageBrowserFactory* PageBrowserFactoryInstance()
     return s.factory;
 }
 
-QString PageBrowserLoadError()
+QString pageBrowserLoadError()
 {
     return state().error;
 }

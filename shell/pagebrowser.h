@@ -31,13 +31,13 @@ public:
 Q_DECLARE_INTERFACE(PageBrowserFactory, PageBrowserFactory_iid)
 
 // The module's factory, loaded on the first call and kept for the rest of the run; nullptr when
-// the module cannot be loaded (PageBrowserLoadError tells why). The first call also makes the GL
+// the module cannot be loaded (pageBrowserLoadError tells why). The first call also makes the GL
 // context that the engine shares with the program's windows.
-PageBrowserFactory* PageBrowserFactoryInstance();
-QString PageBrowserLoadError();
+PageBrowserFactory* pageBrowserFactoryInstance();
+QString pageBrowserLoadError();
 
 // Where the module is looked for: plugins/ beside the executable.
-QString PageBrowserModulePath();
+QString pageBrowserModulePath();
 
 // Tests: a factory of their own in place of the module (nullptr: the module again), or the
 // module looked for at another path (empty: the usual one); either forgets the last result.

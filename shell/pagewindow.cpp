@@ -18,12 +18,12 @@ void PageWindow::attachControls(QWidget* browserPlace, QPushButton* close)
 {
     auto* layout = new QVBoxLayout(browserPlace);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (PageBrowserFactory* factory = PageBrowserFactoryInstance()) {
+    if (PageBrowserFactory* factory = pageBrowserFactoryInstance()) {
         m_browser = factory->createBrowser(browserPlace);
         layout->addWidget(m_browser->widget());
     } else {
         auto* message = new QLabel(QStringLiteral("The page cannot be shown: the page viewer could not be loaded.\n")
-                                       + PageBrowserLoadError(),
+                                       + pageBrowserLoadError(),
                                    browserPlace);
         message->setObjectName(QStringLiteral("lblNoBrowser"));
         message->setAlignment(Qt::AlignCenter);
@@ -33,7 +33,7 @@ void PageWindow::attachControls(QWidget* browserPlace, QPushButton* close)
     connect(close, &QPushButton::clicked, this, &PageWindow::Close_Click);
 }
 
-void PageWindow::ControlsDestroyed()
+void PageWindow::controlsDestroyed()
 {
     m_browser = nullptr;
 }
@@ -48,7 +48,7 @@ void PageWindow::Form_Activate()
 {
     // The member id goes out percent-encoded, as every value the program sends.
     if (m_browser)
-        m_browser->navigate(QUrl(ServiceBase() + m_script + EncodeQueryValue(gstrMemberID)));
+        m_browser->navigate(QUrl(serviceBase() + m_script + encodeQueryValue(gstrMemberID)));
 }
 
 void PageWindow::Close_Click()

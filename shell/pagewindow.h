@@ -27,7 +27,7 @@ protected:
 
     // Puts the browser (or, without the page module, a plain message) into its place.
     void attachControls(QWidget* browserPlace, QPushButton* close);
-    void ControlsDestroyed() override;
+    void controlsDestroyed() override;
 
 private:
     QString m_script;

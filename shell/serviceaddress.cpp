@@ -10,7 +10,7 @@ QString& baseOverride()
 }
 } // namespace
 
-QString ServiceBase()
+QString serviceBase()
 {
     return baseOverride().isEmpty() ? QStringLiteral(PELMOR_SERVICE_BASE) : baseOverride();
 }
@@ -20,7 +20,7 @@ void setServiceBaseForTesting(const QString& base)
     baseOverride() = base;
 }
 
-QString EncodeQueryValue(const QString& value)
+QString encodeQueryValue(const QString& value)
 {
     return QString::fromLatin1(value.toUtf8().toPercentEncoding());
 }

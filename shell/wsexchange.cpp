@@ -24,7 +24,7 @@ const QString kTimedOut = QStringLiteral("Internet connection timed out, please 
 
 // The system's long time without a time-zone field: the general date of the system is the
 // short date and the time to the second.
-QString LongTimeFormat()
+QString longTimeFormat()
 {
     const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     QString result;
@@ -41,7 +41,7 @@ QString LongTimeFormat()
 
 // Text content of an element: the text of all its descendants, in document order. Walked
 // without recursion, as a reply may nest deeper than the stack.
-void CollectText(const pugi::xml_node& node, QString& out)
+void collectText(const pugi::xml_node& node, QString& out)
 {
     struct Collector : pugi::xml_tree_walker {
         QString* out = nullptr;
@@ -56,7 +56,7 @@ void CollectText(const pugi::xml_node& node, QString& out)
     pugi::xml_node(node).traverse(collector);
 }
 
-bool IsWholePage(const QString& body)
+bool isWholePage(const QString& body)
 {
     return body.contains(QLatin1String("<head>"), Qt::CaseInsensitive)
         || body.contains(QLatin1String("<head "), Qt::CaseInsensitive);
@@ -89,7 +89,7 @@ WSReply::WSReply(const QString& text)
 
 WSReply::~WSReply() = default;
 
-QString WSReply::Node(const QString& name) const
+QString WSReply::node(const QString& name) const
 {
     const QByteArray tag = name.toUtf8();
     const pugi::xml_node found =
@@ -97,7 +97,7 @@ QString WSReply::Node(const QString& name) const
     if (!found)
         pl::raise(pl::errObjectNotSet);
     QString text;
-    CollectText(found, text);
+    collectText(found, text);
     return text;
 }
 
@@ -115,12 +115,12 @@ WSExchange::~WSExchange()
     dropRequest();
 }
 
-QString WSExchange::BuildURL(const QString& script, const WSKeys& keys)
+QString WSExchange::buildUrl(const QString& script, const WSKeys& keys)
 {
     QStringList pairs;
     for (const auto& key : keys)
-        pairs << key.first + QLatin1Char('=') + EncodeQueryValue(key.second);
-    return ServiceBase() + script + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+        pairs << key.first + QLatin1Char('=') + encodeQueryValue(key.second);
+    return serviceBase() + script + QLatin1Char('?') + pairs.join(QLatin1Char('&'));
 }
 
 QString WSExchange::Now()
@@ -128,7 +128,7 @@ QString WSExchange::Now()
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), LongTimeFormat());
+        + locale.toString(now.time(), longTimeFormat());
 }
 
 void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
@@ -137,15 +137,15 @@ void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
     m_pageBox = pageBox;
 }
 
-QString WSExchange::Send(const WSKeys& keys)
+QString WSExchange::send(const WSKeys& keys)
 {
-    const QString url = BuildURL(m_setup.script, keys);
+    const QString url = buildUrl(m_setup.script, keys);
     if (m_urlBox)
         m_urlBox->setPlainText(url);
     Navigate2(url);
     *m_counter = m_setup.startCount;
     if (!m_setup.startStatus.isEmpty())
-        SetStatus(m_setup.startStatus);
+        setStatus(m_setup.startStatus);
     if (m_timer)
         m_timer->start();
     if (m_setup.yieldAfterSend)
@@ -170,7 +170,7 @@ void WSExchange::Navigate2(const QString& url)
     m_reply->start(url.toUtf8());
 }
 
-void WSExchange::ResetNavigation()
+void WSExchange::resetNavigation()
 {
     // The browser was sent to the date text, which loads nothing: only its place changes.
     m_location = Now();
@@ -189,24 +189,24 @@ void WSExchange::finished()
     if (m_pageBox)
         m_pageBox->setPlainText(m_document);
     // An HTTP error, or a page whose connection broke before its end, is no reply.
-    if (code < 200 || code > 299 || !reply->complete() || IsWholePage(m_document))
+    if (code < 200 || code > 299 || !reply->complete() || isWholePage(m_document))
         return;
     emit NavigateComplete2();
 }
 
-void WSExchange::Tick()
+void WSExchange::tick()
 {
     if (m_timeoutShowing)
         return; // the time-out message is open already
     const QString progress = m_setup.progressText + QLatin1Char('(') + QString::number(*m_counter) + QLatin1Char(')');
     if (*m_counter != m_setup.limit) {
-        SetStatus(progress);
+        setStatus(progress);
         if (m_setup.yieldOnTick && !pl::YieldGuard(*this, m_owner).yield().loaded())
             return;
         ++*m_counter;
         return;
     }
-    SetStatus(progress);
+    setStatus(progress);
     pl::YieldGuard guard(*this, m_owner);
     m_timeoutShowing = true;
     pl::MsgBox(kTimedOut, pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
@@ -215,13 +215,13 @@ void WSExchange::Tick()
     m_timeoutShowing = false;
     if (!guard.loaded())
         return;
-    SetStatus(m_setup.timeoutStatus);
+    setStatus(m_setup.timeoutStatus);
     if (m_timer)
         m_timer->stop();
     *m_counter = 0;
 }
 
-void WSExchange::ParseReply(const ResultHandler& handler)
+void WSExchange::parseReply(const ResultHandler& handler)
 {
     // The handler may close the window, and the exchange with it.
     pl::YieldGuard guard(*this, m_owner);
@@ -231,16 +231,16 @@ void WSExchange::ParseReply(const ResultHandler& handler)
         if (m_setup.timerOffOnCompletion && m_timer)
             m_timer->stop();
         if (m_document.trimmed().isEmpty()) {
-            ResetNavigation();
+            resetNavigation();
             return;
         }
         if (!m_setup.parsingStatus.isEmpty()) {
-            SetStatus(m_setup.parsingStatus);
+            setStatus(m_setup.parsingStatus);
             if (!guard.yield().loaded())
                 return;
         }
         const WSReply reply(m_document);
-        const QString code = reply.Node(QStringLiteral("resultset"));
+        const QString code = reply.node(QStringLiteral("resultset"));
         if (m_timer)
             m_timer->stop();
         if (m_setup.yieldAfterTimerOff && !guard.yield().loaded())
@@ -249,10 +249,10 @@ void WSExchange::ParseReply(const ResultHandler& handler)
         // A handler that closed its window ends the exchange with it.
         if (!guard.loaded())
             return;
-        ResetNavigation();
+        resetNavigation();
     } catch (const pl::RuntimeError& error) {
         if (!errorStatus.isEmpty())
-            SetStatus(errorStatus);
-        ShowErrorReport(error, parserName);
+            setStatus(errorStatus);
+        showErrorReport(error, parserName);
     }
 }

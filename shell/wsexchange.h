@@ -33,7 +33,7 @@ public:
 
     // The text content of the first element of that name anywhere in the reply. A reply that
     // is not XML has no elements: a missing one raises error 91 as the XML DOM did.
-    QString Node(const QString& name) const;
+    QString node(const QString& name) const;
 
 private:
     std::unique_ptr<pugi::xml_document> m_doc;
@@ -78,29 +78,29 @@ public:
 
     // The service's address of the script with the keys in their order, each value
     // percent-encoded so that the service reads back exactly what was typed.
-    static QString BuildURL(const QString& script, const WSKeys& keys);
+    static QString buildUrl(const QString& script, const WSKeys& keys);
     // The current local date and time as the system writes it: short date, long time.
     static QString Now();
 
     // Builds the URL, navigates to it, sets the counter, writes the start status and turns the
     // timer on. Returns the URL.
-    QString Send(const WSKeys& keys);
+    QString send(const WSKeys& keys);
     // A GET of the URL; a request still waiting is abandoned.
     void Navigate2(const QString& url);
     // The navigation that follows a handled reply: moves the browser off the reply without
     // sending anything.
-    void ResetNavigation();
+    void resetNavigation();
 
     // One second of waiting.
-    void Tick();
+    void tick();
     // The parser's body: turns the last reply into a result code and hands it to the handler,
     // with the error report for a reply that is not one.
-    void ParseReply(const ResultHandler& handler);
+    void parseReply(const ResultHandler& handler);
 
     // Where the browser stands: the last URL navigated to.
     QString LocationURL() const { return m_location; }
     // The body of the last reply that came back.
-    QString DocumentText() const { return m_document; }
+    QString documentText() const { return m_document; }
     // A request is on its way.
     bool Busy() const { return m_reply != nullptr; }
 

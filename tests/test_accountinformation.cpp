@@ -34,7 +34,7 @@ const QString kEmptyUpdate =
     QStringLiteral("GET /ws-updateinfo.php?mem_id=M42&fname=&lname=&country=&position=&company="
                    "&aboutus=&logo=&website=&contactno= HTTP/1.1");
 
-QByteArray Png(const QSize& size, Qt::GlobalColor colour)
+QByteArray pngBytes(const QSize& size, Qt::GlobalColor colour)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -55,8 +55,8 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        RegisterProbe(QStringLiteral("frmChildStub"));
-        frmAppMain& main = ShowMainWindow();
+        registerProbe(QStringLiteral("frmChildStub"));
+        frmAppMain& main = showMainWindow();
         QApplication::setActiveWindow(main.widget());
         main.mnuAccountInfo()->setEnabled(true);
         signIn();
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(AccountWindow, OpensAtItsPlaceAndShowsTheProfileOfTheSignIn)
 {
-    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    writeFile(QStringLiteral("Files/logo.png"), pngBytes(QSize(12, 8), Qt::red));
     QString statusAtActivation;
     open();
     ASSERT_TRUE(accountLoaded());
@@ -139,7 +139,7 @@ TEST_F(AccountWindow, OpensAtItsPlaceAndShowsTheProfileOfTheSignIn)
 
 TEST_F(AccountWindow, EveryActivationRefillsFromTheSignInState)
 {
-    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    writeFile(QStringLiteral("Files/logo.png"), pngBytes(QSize(12, 8), Qt::red));
     writeFile(QStringLiteral("Files/broken.png"), "not a picture");
     open();
     // Unsent edits and a cleared logo are lost on the return from another child window.
@@ -187,7 +187,7 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
 
     // Every box empty: every key goes with an empty value, the member id as the state holds it.
     clearAll();
-    SetStatus(QStringLiteral("before"));
+    setStatus(QStringLiteral("before"));
     account()->Update_Click();
     EXPECT_EQ(status(), QStringLiteral("before")) << "no status on sending";
     EXPECT_TRUE(timer()->isActive());
@@ -200,7 +200,7 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     edit("FirstName")->setText(QStringLiteral(" A&nn "));
     edit("LastName")->setText(QStringLiteral("L\u00e9e#1"));
     ctl<QComboBox>("Country")->setCurrentIndex(
-        int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))));
+        int(countryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))));
     edit("Position")->setText(QStringLiteral("a=b"));
     edit("Company")->setText(QStringLiteral("Acme & Co"));
     ctl<QPlainTextEdit>("AboutUs")->setPlainText(QStringLiteral("Line 1\nLine 2+"));
@@ -280,7 +280,7 @@ TEST_F(AccountWindow, TheReturnFromAMessageBoxIsNoActivation)
     ASSERT_EQ(prompts(), QStringList{QStringLiteral("Account has been updated successfully.")});
     frmAppMain::instance().widget()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frmAppMain::instance().widget()));
-    Settle();
+    settle();
     pl::MessageBoxSeam::setOnShow({});
     EXPECT_EQ(edit("Company")->text(), QStringLiteral("New Co"));
     EXPECT_EQ(status(), QStringLiteral("Account has been updated successfully."));
@@ -355,10 +355,10 @@ TEST_F(AccountWindow, ClosingWhileWaitingDropsTheReplyAndTheTicks)
     QTest::mouseClick(ctl<QPushButton>("Close"), Qt::LeftButton);
     EXPECT_FALSE(accountLoaded());
     EXPECT_TRUE(!ticking || !ticking->isActive());
-    SetStatus(QStringLiteral("after"));
+    setStatus(QStringLiteral("after"));
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
     QTest::qWait(100);
-    Settle();
+    settle();
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("after"));
 }
@@ -380,7 +380,7 @@ TEST_F(AccountWindow, ClosingDuringAYieldEndsTheHandler)
     closer.start();
     open();
     EXPECT_FALSE(accountLoaded());
-    Settle();
+    settle();
 
     open();
     ASSERT_TRUE(accountLoaded());
@@ -389,17 +389,17 @@ TEST_F(AccountWindow, ClosingDuringAYieldEndsTheHandler)
     closeAt = QStringLiteral("Parsing server response...");
     closer.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !accountLoaded(); }, 5000));
-    Settle();
+    settle();
     EXPECT_TRUE(prompts().isEmpty()) << "the reply's handling ends with the window";
     EXPECT_EQ(status(), QStringLiteral("Parsing server response..."));
 }
 
 TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
 {
-    writeFile(QStringLiteral("Files/logo.png"), Png(QSize(12, 8), Qt::red));
+    writeFile(QStringLiteral("Files/logo.png"), pngBytes(QSize(12, 8), Qt::red));
     open();
     ASSERT_EQ(logo()->pixmap().size(), QSize(12, 8));
-    SetStatus(QStringLiteral("before"));
+    setStatus(QStringLiteral("before"));
 
     // Cancel: nothing changes, nothing is shown.
     pl::CommonDialogSeam::setNextCancel();
@@ -427,7 +427,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
 
     // A picture from elsewhere: shown and copied into Files over a file of that name.
     writeFile(QStringLiteral("Files/new.png"), "old content");
-    const QByteArray picture = Png(QSize(20, 10), Qt::blue);
+    const QByteArray picture = pngBytes(QSize(20, 10), Qt::blue);
     const QString chosen = writeFile(QStringLiteral("elsewhere/new.png"), picture);
     pl::CommonDialogSeam::setNextPath(chosen);
     account()->OpenLogo_Click();
@@ -474,7 +474,7 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        ShowMainWindow();
+        showMainWindow();
         frmStartup::instance().Show();
     }
     static QByteArray profile(const QByteArray& firstName, const QByteArray& aboutUs)
@@ -493,7 +493,7 @@ protected:
         startup.widget()->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(QStringLiteral("pw"));
         startup.cmdSignin_Click();
         ASSERT_TRUE(QTest::qWaitFor([] { return pl::Forms::find(QStringLiteral("frmStartup")) == nullptr; }, 5000));
-        Settle();
+        settle();
         ASSERT_TRUE(gboolLoggedIn);
     }
     static frmAccountInformation& account() { return frmAccountInformation::instance(); }

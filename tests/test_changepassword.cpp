@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        RegisterProbe(QStringLiteral("frmChildStub"));
-        frmAppMain& main = ShowMainWindow();
+        registerProbe(QStringLiteral("frmChildStub"));
+        frmAppMain& main = showMainWindow();
         main.setPicMenuWidth(3000);
         gboolLoggedIn = true;
         gstrMemberID = QStringLiteral("M42");
@@ -39,7 +39,7 @@ protected:
         main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
         main.mnuChangePassword()->setEnabled(true);
         main.mnuChangePassword()->trigger();
-        Settle();
+        settle();
         ASSERT_TRUE(dialog() && dialog()->IsLoaded());
     }
 
@@ -78,12 +78,12 @@ TEST_F(ChangePassword, OpensModallyWithEmptyBoxesAndTheFocusInCurrent)
     // Entering a box selects its first 100 characters.
     edit("New")->setText(QString(130, QLatin1Char('n')));
     edit("New")->setFocus(Qt::TabFocusReason);
-    Settle();
+    settle();
     EXPECT_EQ(edit("New")->selectionStart(), 0);
     EXPECT_EQ(edit("New")->selectionLength(), 100);
     edit("Confirm")->setText(QStringLiteral("abc"));
     edit("Confirm")->setFocus(Qt::TabFocusReason);
-    Settle();
+    settle();
     EXPECT_EQ(edit("Confirm")->selectedText(), QStringLiteral("abc"));
 
     // Cancel unloads the dialog; the next showing starts with empty boxes.
@@ -122,7 +122,7 @@ TEST_F(ChangePassword, ChecksRefuseWithTheirMessageAndFocusAndSendNothing)
         pl::MessageBoxSeam::clear();
         fill(QString::fromLatin1(c.current), QString::fromLatin1(c.newPassword), QString::fromLatin1(c.confirm));
         clickChange();
-        Settle();
+        settle();
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, gstrAppTitle);
@@ -155,7 +155,7 @@ TEST_F(ChangePassword, TheFocusSetAfterAMessageBoxStaysWhenTheDialogIsActiveAgai
     clickChange();
     dialog()->widget()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog()->widget()));
-    Settle();
+    settle();
     EXPECT_EQ(QApplication::focusWidget(), edit("New"));
     EXPECT_EQ(edit("New")->selectedText(), QStringLiteral("Secret"));
     pl::MessageBoxSeam::setOnShow({});
@@ -183,7 +183,7 @@ TEST_F(ChangePassword, SendsTheValuesUntrimmedAndWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requestLine);
         fill(QString::fromUtf8(c.current), QString::fromUtf8(c.newPassword), QString::fromUtf8(c.confirm));
-        SetStatus(QString());
+        setStatus(QString());
         clickChange();
         EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
         EXPECT_TRUE(timer()->isActive());
@@ -342,7 +342,7 @@ TEST_F(ChangePassword, CancelWhileWaitingDropsTheReply)
     EXPECT_FALSE(dialogLoaded());
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
     QTest::qWait(100);
-    Settle();
+    settle();
     EXPECT_TRUE(prompts().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Sending request for change password..."));
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);

@@ -75,7 +75,7 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     combo(f, "Currency")->setCurrentIndex(2);
     line(f, "Address1")->setText(QStringLiteral("1 <Main> St"));
     line(f, "Address2")->setText(QStringLiteral("Flat & 2"));
-    combo(f, "AdCountry")->setCurrentIndex(CountryList().indexOf(QStringLiteral("France")));
+    combo(f, "AdCountry")->setCurrentIndex(countryList().indexOf(QStringLiteral("France")));
     line(f, "City")->setText(QStringLiteral("Paris"));
     line(f, "ZipCode")->setText(QStringLiteral("75001"));
     line(f, "MetaKeyword")->setText(QStringLiteral("bike"));
@@ -83,7 +83,7 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     line(f, "Position")->setText(QStringLiteral("Seller"));
     line(f, "Company")->setText(QStringLiteral("Wu & Co"));
     line(f, "Email")->setText(QStringLiteral("li@wu.example"));
-    combo(f, "Country")->setCurrentIndex(CountryList().indexOf(QStringLiteral("China")));
+    combo(f, "Country")->setCurrentIndex(countryList().indexOf(QStringLiteral("China")));
     line(f, "ContactNumber")->setText(QStringLiteral("123"));
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
     for (int n = 1; n <= 3; ++n)

@@ -5,11 +5,11 @@
 
 TEST(CommonDialog, FiltersBecomeQtNameFilters)
 {
-    EXPECT_EQ(pl::QtNameFilters(QStringLiteral("Press Release File (*.prd)|*.prd")),
+    EXPECT_EQ(pl::qtNameFilters(QStringLiteral("Press Release File (*.prd)|*.prd")),
               QStringList{QStringLiteral("Press Release File (*.prd)")});
-    EXPECT_EQ(pl::QtNameFilters(QStringLiteral("Image File (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png|All|*.*")),
+    EXPECT_EQ(pl::qtNameFilters(QStringLiteral("Image File (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png|All|*.*")),
               (QStringList{QStringLiteral("Image File (*.jpg *.gif *.png)"), QStringLiteral("All (*.*)")}));
-    EXPECT_TRUE(pl::QtNameFilters(QString()).isEmpty());
+    EXPECT_TRUE(pl::qtNameFilters(QString()).isEmpty());
 }
 
 class CommonDialogSeamTest : public AppTest { };

@@ -111,7 +111,7 @@ TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
         line(f, "Position")->setText(QStringLiteral("CEO"));
         line(f, "Company")->setText(QStringLiteral("R&D <Ltd> ]]>"));
         line(f, "Email")->setText(QStringLiteral("x@y.z"));
-        combo(f, "Country")->setCurrentIndex(CountryList().size() - 1);
+        combo(f, "Country")->setCurrentIndex(countryList().size() - 1);
         line(f, "Website")->setText(QStringLiteral("http://a.b/?x=1&y=2"));
         line(f, "ContactNumber")->setText(QStringLiteral("+34 1"));
         for (int i = 1; i <= 3; ++i) {
@@ -277,7 +277,7 @@ TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
         EXPECT_TRUE(boxes().isEmpty()) << "a cancel shows no message";
 
         button(f, "Close")->click();
-        Settle();
+        settle();
         EXPECT_FALSE(f.IsLoaded());
         EXPECT_EQ(status(), QStringLiteral("Ready"));
         EXPECT_FALSE(frmAppMain::instance().mnuClose()->isEnabled());
@@ -508,7 +508,7 @@ TEST_F(DocumentEditors, LogoChoice)
     // Cancel: nothing changes, the status says so, no message.
     pl::MessageBoxSeam::clear();
     name->setText(QStringLiteral("in.png"));
-    SetStatus(QString());
+    setStatus(QString());
     pl::CommonDialogSeam::setNextCancel();
     button(f, "OpenLogo")->click();
     EXPECT_EQ(status(), QStringLiteral("Error occured!"));
@@ -660,7 +660,7 @@ TEST_F(DocumentEditors, FailedSavesKeepTheStoredDocument)
     const QByteArray before = readFile(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     line(f, "Title")->setText(QStringLiteral("New"));
-    SetStatus(QString());
+    setStatus(QString());
     f.setCaption(QStringLiteral("before"));
     button(f, "Save")->click();
     EXPECT_EQ(reports(), QStringList{QStringLiteral("mSaveFile")});
@@ -714,7 +714,7 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
         writeDocument(k, QStringLiteral("first.prd"), {{QStringLiteral("title"), QStringLiteral("First")}});
     EditorForm& f = open(k, path);
     frmAppMain::instance().mnuClose()->trigger();
-    Settle();
+    settle();
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(status(), QStringLiteral("Ready"));
     EXPECT_FALSE(frmAppMain::instance().mnuClose()->isEnabled());
@@ -810,7 +810,7 @@ public:
     }
 
 protected:
-    QWidget* CreateControls() override
+    QWidget* createControls() override
     {
         auto window = std::make_unique<QWidget>();
         Controls controls;

@@ -61,7 +61,7 @@ protected:
     EditorForm& newDocument(const char* createKey)
     {
         click(QString::fromLatin1(createKey));
-        Settle();
+        settle();
         return editor(QString::fromLatin1(createKey[0] == 'P'       ? "frmPressRelease"
                                               : createKey[0] == 'A' ? "frmArticle"
                                                                     : "frmClassifiedAds"));

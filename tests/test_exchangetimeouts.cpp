@@ -75,10 +75,10 @@ public:
     // The start window as the program shows it after the splash.
     static void showStartWindow()
     {
-        frmAppMain& main = ShowMainWindow();
+        frmAppMain& main = showMainWindow();
         QApplication::setActiveWindow(main.widget());
         frmStartup::instance().Show();
-        Settle();
+        settle();
     }
     static void signIn()
     {
@@ -96,19 +96,19 @@ public:
     }
 };
 
-void SignInTick()
+void signInTick()
 {
     startup()->tmrLoginTimeout_Timer();
 }
-void SignUpTick()
+void signUpTick()
 {
     startup()->tmrRegisterTimeout_Timer();
 }
-void UpdateTick()
+void updateTick()
 {
     account()->tmrUpdateTimeout_Timer();
 }
-void ChangePasswordTick()
+void changePasswordTick()
 {
     dialog()->ChangePasswordTimeout_Timer();
 }
@@ -122,10 +122,10 @@ const TimeOutCase kCases[] = {
          ctl<QLineEdit>(startup(), "txtPassword")->setText(QStringLiteral("pw"));
          startup()->cmdSignin_Click();
          EXPECT_TRUE(ctl<QTimer>(startup(), "tmrLoginTimeout")->isActive());
-         t.countTicks(SignInTick, "Signing in, please wait... (%1)", 1, 19);
+         t.countTicks(signInTick, "Signing in, please wait... (%1)", 1, 19);
          EXPECT_TRUE(t.prompts().isEmpty());
      },
-     SignInTick, "Unable to sign in due to internet connection time out.",
+     signInTick, "Unable to sign in due to internet connection time out.",
      [] { return ctl<QTimer>(startup(), "tmrLoginTimeout"); },
      [](ExchangeTimeOut& t, const QString&) {
          EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
@@ -134,7 +134,7 @@ const TimeOutCase kCases[] = {
          ASSERT_TRUE(t.service().waitForRequests(1));
          ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile)));
          ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
-         Settle();
+         settle();
          EXPECT_FALSE(startupLoaded());
          EXPECT_EQ(t.prompts().size(), 1);
      }},
@@ -147,7 +147,7 @@ const TimeOutCase kCases[] = {
          ctl<QLineEdit>(startup(), "txtPassword")->setText(QStringLiteral("pw"));
          startup()->cmdSignin_Click();
          for (int i = 0; i < 5; ++i)
-             SignInTick();
+             signInTick();
          ctl<QLineEdit>(startup(), "txtFirstName")->setText(QStringLiteral("F"));
          ctl<QLineEdit>(startup(), "txtLastName")->setText(QStringLiteral("L"));
          ctl<QComboBox>(startup(), "cboCountry")->setCurrentIndex(0);
@@ -155,32 +155,32 @@ const TimeOutCase kCases[] = {
          ctl<QLineEdit>(startup(), "txtUserPassword")->setText(QStringLiteral("pw"));
          startup()->cmdSignup_Click();
          // The sign-in's next tick counts on from the sign-up's start.
-         SignInTick();
+         signInTick();
          EXPECT_EQ(t.status(), QStringLiteral("Signing in, please wait... (1)"));
          for (int i = 2; i <= 19; ++i)
-             SignUpTick();
+             signUpTick();
          EXPECT_EQ(t.status(), QStringLiteral("Signing up, please wait... (19)"));
      },
-     SignUpTick, "Unable to sign up due to internet connection time out.",
+     signUpTick, "Unable to sign up due to internet connection time out.",
      [] { return ctl<QTimer>(startup(), "tmrRegisterTimeout"); },
      [](ExchangeTimeOut& t, const QString&) {
          EXPECT_TRUE(ctl<QTimer>(startup(), "tmrLoginTimeout")->isActive());
-         SignInTick();
+         signInTick();
          EXPECT_EQ(t.status(), QStringLiteral("Signing in, please wait... (0)"));
      }},
     {"AccountUpdate",
      [](ExchangeTimeOut& t) {
-         frmAppMain& main = ShowMainWindow();
+         frmAppMain& main = showMainWindow();
          QApplication::setActiveWindow(main.widget());
          main.mnuAccountInfo()->setEnabled(true);
          t.signIn();
          main.mnuAccountInfo()->trigger();
          t.service().enqueue(TestHttpServer::held());
          account()->Update_Click();
-         t.countTicks(UpdateTick, "Updating account information... (%1)", 0, 9);
+         t.countTicks(updateTick, "Updating account information... (%1)", 0, 9);
          EXPECT_TRUE(t.prompts().isEmpty());
      },
-     UpdateTick, "Unable to update account information due to internet connection time out.",
+     updateTick, "Unable to update account information due to internet connection time out.",
      [] { return ctl<QTimer>(account(), "tmrUpdateTimeout"); },
      [](ExchangeTimeOut& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
@@ -200,23 +200,23 @@ const TimeOutCase kCases[] = {
      }},
     {"PasswordChange",
      [](ExchangeTimeOut& t) {
-         frmAppMain& main = ShowMainWindow();
+         frmAppMain& main = showMainWindow();
          main.setPicMenuWidth(3000);
          t.signIn();
          main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
          main.mnuChangePassword()->setEnabled(true);
          main.mnuChangePassword()->trigger();
-         Settle();
+         settle();
          ASSERT_TRUE(dialogLoaded());
          t.service().enqueue(TestHttpServer::held());
          ctl<QLineEdit>(dialog(), "Current")->setText(QStringLiteral("old"));
          ctl<QLineEdit>(dialog(), "New")->setText(QStringLiteral("new"));
          ctl<QLineEdit>(dialog(), "Confirm")->setText(QStringLiteral("new"));
          QTest::mouseClick(ctl<QPushButton>(dialog(), "Change"), Qt::LeftButton);
-         t.countTicks(ChangePasswordTick, "Sending request for change password... (%1)", 1, 19);
+         t.countTicks(changePasswordTick, "Sending request for change password... (%1)", 1, 19);
          EXPECT_TRUE(t.prompts().isEmpty());
      },
-     ChangePasswordTick, "Unable to send request due to internet connection time out.",
+     changePasswordTick, "Unable to send request due to internet connection time out.",
      [] { return ctl<QTimer>(dialog(), "ChangePasswordTimeout"); },
      [](ExchangeTimeOut& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
@@ -226,7 +226,7 @@ const TimeOutCase kCases[] = {
          ASSERT_TRUE(t.service().waitForRequests(1));
          ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
          ASSERT_TRUE(QTest::qWaitFor([] { return !dialogLoaded(); }, 5000));
-         Settle();
+         settle();
          EXPECT_EQ(t.prompts().last(), QStringLiteral("Password has been changed successfully."));
          EXPECT_TRUE(pl::Forms::find(QStringLiteral("frmStartup"))->Visible());
      }},

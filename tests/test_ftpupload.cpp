@@ -22,7 +22,7 @@ const QString kNotUploaded = QStringLiteral("Could not upload the file to the FT
 const QString kTitle = QStringLiteral("PELMOR Version 1.0");
 
 // Every byte value, CR LF pairs and lone LFs: a text-mode transfer or a lost byte shows.
-QByteArray SampleBytes(int size, char seed = 0)
+QByteArray sampleBytes(int size, char seed = 0)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -35,7 +35,7 @@ QByteArray SampleBytes(int size, char seed = 0)
     return bytes;
 }
 
-QString Stamp(const QDateTime& when)
+QString stamp(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyyMMddHHmm"));
 }
@@ -105,7 +105,7 @@ protected:
 TEST_F(FtpUpload, DocumentArrivesUnderTheMemberIdAndTheMinuteWithItsBytes)
 {
     startServer();
-    const QByteArray bytes = SampleBytes(300000);
+    const QByteArray bytes = sampleBytes(300000);
     writeFile(QStringLiteral("Files/letter.prd"), bytes);
 
     for (const QString& memberId : {QStringLiteral("1234"), QString()}) {
@@ -120,8 +120,8 @@ TEST_F(FtpUpload, DocumentArrivesUnderTheMemberIdAndTheMinuteWithItsBytes)
         const QStringList names = uploaded();
         ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char('|')).toStdString();
         // An empty member id gives a name that starts with the hyphen.
-        EXPECT_TRUE(names[0] == memberId + QLatin1Char('-') + Stamp(before) + QStringLiteral(".xml")
-                    || names[0] == memberId + QLatin1Char('-') + Stamp(after) + QStringLiteral(".xml"))
+        EXPECT_TRUE(names[0] == memberId + QLatin1Char('-') + stamp(before) + QStringLiteral(".xml")
+                    || names[0] == memberId + QLatin1Char('-') + stamp(after) + QStringLiteral(".xml"))
             << names[0].toStdString();
         EXPECT_EQ(readFile(server.uploadsPath() + QLatin1Char('/') + names[0]), bytes);
     }
@@ -141,7 +141,7 @@ TEST_F(FtpUpload, PicturesKeepTheirOwnNamesWhateverTheyHold)
     };
     QMap<QString, QByteArray> sent;
     for (int i = 0; i < names.size(); ++i) {
-        sent[names[i]] = SampleBytes(1000 + i * 5000, char(i));
+        sent[names[i]] = sampleBytes(1000 + i * 5000, char(i));
         writeFile(QStringLiteral("Files/") + names[i], sent[names[i]]);
         EXPECT_TRUE(gboolFTPUpload(names[i], QStringLiteral("1234"), false)) << names[i].toStdString();
     }
@@ -158,7 +158,7 @@ TEST_F(FtpUpload, PicturesKeepTheirOwnNamesWhateverTheyHold)
         EXPECT_EQ(readFile(server.uploadsPath() + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
 
     // The same name again replaces the file on the server.
-    const QByteArray newer = SampleBytes(4321, 9);
+    const QByteArray newer = sampleBytes(4321, 9);
     writeFile(QStringLiteral("Files/logo.jpg"), newer);
     EXPECT_TRUE(gboolFTPUpload(QStringLiteral("logo.jpg"), QStringLiteral("5678"), false));
     EXPECT_EQ(readFile(server.uploadsPath() + QStringLiteral("/logo.jpg")), newer);
@@ -206,7 +206,7 @@ TEST_F(FtpUpload, NamesThatAreNotPlainFilesOfFilesAreNeverSent)
 
 TEST_F(FtpUpload, ARefusedOrBrokenPutIsAFailure)
 {
-    const QByteArray bytes = SampleBytes(1 << 20);
+    const QByteArray bytes = sampleBytes(1 << 20);
     writeFile(QStringLiteral("Files/letter.prd"), bytes);
     writeFile(QStringLiteral("Files/logo.jpg"), bytes);
 
@@ -294,7 +294,7 @@ TEST_F(FtpUpload, EventsRunWhileSendingAndASecondUploadIsRefused)
     FtpServer::Options slow;
     slow.linkBytesPerSecond = 1 << 20;
     startServer(slow);
-    const QByteArray bytes = SampleBytes(3 << 20);
+    const QByteArray bytes = sampleBytes(3 << 20);
     writeFile(QStringLiteral("Files/big.prd"), bytes);
     writeFile(QStringLiteral("Files/logo.jpg"), "logo");
 
@@ -382,7 +382,7 @@ TEST_F(FtpUpload, TheTransferReportsHowItEndedAndShowsNothing)
         SCOPED_TRACE(c.what);
         pl::MessageBoxSeam::clear();
         setFtpPortForTesting(c.port);
-        EXPECT_EQ(FtpTransfer(QString::fromLatin1(c.file), QStringLiteral("1234"), true), c.expected);
+        EXPECT_EQ(ftpTransfer(QString::fromLatin1(c.file), QStringLiteral("1234"), true), c.expected);
         EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
     }
     EXPECT_EQ(uploaded().size(), 1);

@@ -18,7 +18,7 @@ constexpr unsigned kTimeLimit = 60;
 
 // Runs the input through the entry point in a child process with a time limit, so that a
 // crash or a hang fails this one case and not the whole run.
-void ExpectCleanRun(Entry entry, const QByteArray& input, const QString& name)
+void expectCleanRun(Entry entry, const QByteArray& input, const QString& name)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -36,7 +36,7 @@ void ExpectCleanRun(Entry entry, const QByteArray& input, const QString& name)
 }
 
 // The seeds of a fuzz target and the inputs that once made it fail.
-void ExpectCleanRuns(Entry entry, const QString& target)
+void expectCleanRuns(Entry entry, const QString& target)
 {
     int count = 0;
     for (const char* folder : {"seeds", "regressions"}) {
@@ -44,14 +44,14 @@ void ExpectCleanRuns(Entry entry, const QString& target)
         for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
             QFile file(info.filePath());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << info.filePath().toStdString();
-            ExpectCleanRun(entry, file.readAll(), info.filePath());
+            expectCleanRun(entry, file.readAll(), info.filePath());
             ++count;
         }
     }
     EXPECT_GT(count, 0) << "no inputs found for " << target.toStdString();
 }
 
-QByteArray Nested(int levels, const QByteArray& open, const QByteArray& inner, const QByteArray& close)
+QByteArray nestedInput(int levels, const QByteArray& open, const QByteArray& inner, const QByteArray& close)
 {
     return open.repeated(levels) + inner + close.repeated(levels);
 }
@@ -64,36 +64,37 @@ class FuzzCases : public AppTest { };
 
 TEST_F(FuzzCases, DocumentSeedsAndRegressionsRunClean)
 {
-    ExpectCleanRuns(RunDocumentInput, QStringLiteral("document"));
+    expectCleanRuns(runDocumentInput, QStringLiteral("document"));
 }
 
 TEST_F(FuzzCases, ReplySeedsAndRegressionsRunClean)
 {
-    ExpectCleanRuns(RunReplyInput, QStringLiteral("reply"));
+    expectCleanRuns(runReplyInput, QStringLiteral("reply"));
 }
 
 TEST_F(FuzzCases, ImageHeaderSeedsAndRegressionsRunClean)
 {
-    ExpectCleanRuns(RunImageHeaderInput, QStringLiteral("imageheader"));
+    expectCleanRuns(runImageHeaderInput, QStringLiteral("imageheader"));
 }
 
 TEST_F(FuzzCases, ADocumentNestedAMillionLevelsDeepNeitherCrashesNorHangs)
 {
     // Read, written over and saved by the editors' steps, inside the title and around the item.
-    ExpectCleanRun(RunDocumentInput,
-                   "<r><item><title>" + Nested(kMillion, "<a>", "deep", "</a>") + "</title></item></r>",
+    expectCleanRun(runDocumentInput,
+                   "<r><item><title>" + nestedInput(kMillion, "<a>", "deep", "</a>") + "</title></item></r>",
                    QStringLiteral("nested title"));
-    ExpectCleanRun(RunDocumentInput,
-                   "<r>" + Nested(kMillion, "<a>", "<item><category>c</category></item>", "</a>") + "</r>",
+    expectCleanRun(runDocumentInput,
+                   "<r>" + nestedInput(kMillion, "<a>", "<item><category>c</category></item>", "</a>") + "</r>",
                    QStringLiteral("item at the bottom"));
-    ExpectCleanRun(RunDocumentInput, QByteArray("<a>").repeated(kMillion), QStringLiteral("never closed"));
+    expectCleanRun(runDocumentInput, QByteArray("<a>").repeated(kMillion), QStringLiteral("never closed"));
 }
 
 TEST_F(FuzzCases, AReplyNestedAMillionLevelsDeepNeitherCrashesNorHangs)
 {
-    ExpectCleanRun(RunReplyInput, Nested(kMillion, "<a>", "<resultset>1</resultset>", "</a>"),
+    expectCleanRun(runReplyInput, nestedInput(kMillion, "<a>", "<resultset>1</resultset>", "</a>"),
                    QStringLiteral("nested tags"));
-    ExpectCleanRun(RunReplyInput, Nested(kMillion, "&lt;a&gt;", "&lt;resultset&gt;1&lt;/resultset&gt;", "&lt;/a&gt;"),
+    expectCleanRun(runReplyInput,
+                   nestedInput(kMillion, "&lt;a&gt;", "&lt;resultset&gt;1&lt;/resultset&gt;", "&lt;/a&gt;"),
                    QStringLiteral("escaped tags"));
-    ExpectCleanRun(RunReplyInput, QByteArray("<a>").repeated(kMillion), QStringLiteral("never closed"));
+    expectCleanRun(runReplyInput, QByteArray("<a>").repeated(kMillion), QStringLiteral("never closed"));
 }

@@ -33,10 +33,10 @@ protected:
         // The windows this window opens by name stand in as probes here.
         for (const char* name : {"frmStartup", "frmSplash", "frmAccountInformation", "frmSocialNetworkAccounts",
                                  "frmFeedbacks", "frmChangePassword", "frmAbout"})
-            RegisterProbe(QString::fromLatin1(name));
+            registerProbe(QString::fromLatin1(name));
     }
 
-    frmAppMain& showMain() { return ShowMainWindow(); }
+    frmAppMain& showMain() { return showMainWindow(); }
 };
 
 TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
@@ -102,8 +102,8 @@ TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
 {
     frmAppMain& main = frmAppMain::instance();
     main.Show();
-    ProbeForm& splash = Probe(QStringLiteral("frmSplash"));
-    ProbeForm& startup = Probe(QStringLiteral("frmStartup"));
+    ProbeForm& splash = probeFor(QStringLiteral("frmSplash"));
+    ProbeForm& startup = probeFor(QStringLiteral("frmStartup"));
     EXPECT_EQ(splash.loads, 1);
     EXPECT_TRUE(startup.Visible());
     main.Splashed(true);
@@ -117,7 +117,7 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(3000);
-    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
 
     struct Handler {
@@ -150,15 +150,15 @@ TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(3000);
-    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
     main.mnuAccountInfo_Click();
     EXPECT_EQ(main.picMenuWidth(), 0);
     EXPECT_FALSE(editor.Visible());
     EXPECT_TRUE(IsFormLoaded(editor)) << "hidden, not unloaded";
-    EXPECT_TRUE(Probe(QStringLiteral("frmStartup")).Visible());
-    EXPECT_FALSE(IsFormLoaded(Probe(QStringLiteral("frmAccountInformation"))));
+    EXPECT_TRUE(probeFor(QStringLiteral("frmStartup")).Visible());
+    EXPECT_FALSE(IsFormLoaded(probeFor(QStringLiteral("frmAccountInformation"))));
 }
 
 TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
@@ -166,7 +166,7 @@ TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
     frmAppMain& main = showMain();
     gboolLoggedIn = true;
     main.mnuAccountInfo_Click();
-    ProbeForm& account = Probe(QStringLiteral("frmAccountInformation"));
+    ProbeForm& account = probeFor(QStringLiteral("frmAccountInformation"));
     EXPECT_TRUE(account.Visible());
     EXPECT_EQ(account.loads, 1);
     EXPECT_EQ(pl::Forms::activeChild(), &account);
@@ -186,14 +186,14 @@ TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
     main.mnuChangePassword_Click();
-    EXPECT_TRUE(Probe(QStringLiteral("frmChangePassword")).Visible());
+    EXPECT_TRUE(probeFor(QStringLiteral("frmChangePassword")).Visible());
 }
 
 TEST_F(MainWindow, AboutOpensInAnyState)
 {
     frmAppMain& main = showMain();
     main.mnuAbout_Click();
-    EXPECT_TRUE(Probe(QStringLiteral("frmAbout")).Visible());
+    EXPECT_TRUE(probeFor(QStringLiteral("frmAbout")).Visible());
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 }
 
@@ -203,8 +203,8 @@ TEST_F(MainWindow, CloseUnloadsTheActiveChildOnly)
     main.mnuClose_Click(); // nothing active: nothing happens
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
-    ProbeForm& first = Probe(QStringLiteral("frmProbeA"));
-    ProbeForm& second = Probe(QStringLiteral("frmProbeB"));
+    ProbeForm& first = probeFor(QStringLiteral("frmProbeA"));
+    ProbeForm& second = probeFor(QStringLiteral("frmProbeB"));
     first.Show();
     second.Show();
     main.mnuClose_Click();
@@ -216,7 +216,7 @@ TEST_F(MainWindow, CloseUnloadsTheActiveChildOnly)
 TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
 {
     frmAppMain& main = showMain();
-    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     editor.Hide();
     QSignalSpy ended(&main, &pl::Form::unloaded);
@@ -225,7 +225,7 @@ TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(main.IsLoaded());
     EXPECT_TRUE(pl::Forms::loaded().isEmpty());
-    SetStatus(QStringLiteral("Uploading completed...")); // a late status of a window's work
+    setStatus(QStringLiteral("Uploading completed...")); // a late status of a window's work
     EXPECT_FALSE(main.IsLoaded()) << "no status brings the main window back";
 }
 
@@ -242,12 +242,12 @@ TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
 {
     frmAppMain& main = showMain();
     main.setPicMenuWidth(2400);
-    ProbeForm& editor = Probe(QStringLiteral("frmProbeEditor"));
+    ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     QWidget* strip = main.widget()->findChild<QWidget*>(QStringLiteral("picStatus"));
     ASSERT_NE(strip, nullptr);
     QTest::mouseDClick(strip, Qt::LeftButton);
-    EXPECT_TRUE(Probe(QStringLiteral("frmStartup")).Visible());
+    EXPECT_TRUE(probeFor(QStringLiteral("frmStartup")).Visible());
     EXPECT_TRUE(editor.Visible());
     EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
 }
@@ -258,7 +258,7 @@ TEST_F(MainWindow, ResizeKeepsThePanelWidth)
     main.setPicMenuWidth(3000);
     const double before = main.picMenuWidth();
     main.widget()->resize(main.widget()->width() + 300, main.widget()->height() + 100);
-    Settle();
+    settle();
     EXPECT_EQ(main.picMenuWidth(), before);
 }
 
@@ -267,7 +267,7 @@ TEST_F(MainWindow, ExitUnloadsEveryOneOfSeveralChildren)
     frmAppMain& main = showMain();
     QList<ProbeForm*> children;
     for (const char* name : {"frmProbeA", "frmProbeB", "frmProbeC", "frmProbeD"}) {
-        ProbeForm& child = Probe(QString::fromLatin1(name));
+        ProbeForm& child = probeFor(QString::fromLatin1(name));
         child.Show();
         children << &child;
     }
@@ -289,9 +289,9 @@ TEST_F(MainWindow, OpensMaximizedOverTheScreensWorkArea)
 TEST_F(MainWindow, ChildWindowIsMovedJustFarEnoughToStandInsideTheWorkArea)
 {
     showMain();
-    ProbeForm& child = Probe(QStringLiteral("frmProbeChild"));
+    ProbeForm& child = probeFor(QStringLiteral("frmProbeChild"));
     child.Show();
-    Settle();
+    settle();
     const QSize room = pl::Forms::mdiArea()->viewport()->size();
     const QSize size = child.frame()->size();
     const int right = room.width() - size.width();

@@ -36,7 +36,7 @@ namespace {
 // it knows what is allocated; elsewhere glibc's count of the bytes handed out is the truth, once
 // its per-thread caches are off (they hold freed blocks as in use and fill over hundreds of
 // showings): the tests run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0.
-bool HeapCountIsTrue()
+bool heapCountIsTrue()
 {
 #ifdef PELMOR_ASAN
     return true;
@@ -45,7 +45,7 @@ bool HeapCountIsTrue()
 #endif
 }
 
-qint64 HeapInUse()
+qint64 heapInUse()
 {
 #ifdef PELMOR_ASAN
     return qint64(__sanitizer_get_current_allocated_bytes());
@@ -118,15 +118,15 @@ private:
 };
 
 // Installed before main: it sees the objects made before a test starts too.
-LiveObjects& Live()
+LiveObjects& liveObjects()
 {
     static LiveObjects live;
     return live;
 }
-const bool kLiveFromTheStart = (Live(), true);
+const bool kLiveFromTheStart = (liveObjects(), true);
 
 // The classes whose number of live objects changed, with the change.
-QString Changed(const QMap<QByteArray, int>& before, const QMap<QByteArray, int>& after)
+QString changedCounts(const QMap<QByteArray, int>& before, const QMap<QByteArray, int>& after)
 {
     QStringList lines;
     QMap<QByteArray, int> all = before;
@@ -215,8 +215,8 @@ protected:
             button(account, "Close")->click();
             ASSERT_FALSE(account.IsLoaded());
         }
-        ResetTestSeams();
-        Settle();
+        resetTestSeams();
+        settle();
     }
 
     // Painted as on a screen: the loop may otherwise close the window before Qt's paint timer
@@ -234,18 +234,18 @@ protected:
         for (int i = 0; i < kReadings && !HasFatalFailure(); ++i) {
             showOnce();
             live.stopPoolThreads();
-            lowest = std::min(lowest, HeapInUse());
+            lowest = std::min(lowest, heapInUse());
         }
         return lowest;
     }
 
-    LiveObjects& live = Live();
+    LiveObjects& live = liveObjects();
     int m_number = 0;
 };
 
 TEST_P(MemorySoak, ThreeHundredShowingsAfterAWarmUpLeaveTheHeapAsItWas)
 {
-    if (!HeapCountIsTrue())
+    if (!heapCountIsTrue())
         GTEST_SKIP() << "glibc's thread caches are on: run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
     for (int i = 0; i < kWarmUp && !HasFatalFailure(); ++i)
         showOnce();
@@ -261,7 +261,7 @@ TEST_P(MemorySoak, ThreeHundredShowingsAfterAWarmUpLeaveTheHeapAsItWas)
     std::printf("%s: heap in use after the warm-up %lld bytes, after %d more showings %lld bytes (%+lld)\n",
                 GetParam().form, static_cast<long long>(heapBefore), kRounds, static_cast<long long>(heapAfter),
                 static_cast<long long>(heapAfter - heapBefore));
-    EXPECT_EQ(Changed(objectsBefore, objectsAfter), QString()) << "live objects per class changed";
+    EXPECT_EQ(changedCounts(objectsBefore, objectsAfter), QString()) << "live objects per class changed";
     EXPECT_LT(heapAfter - heapBefore, kAllowedGrowth) << "bytes left behind by " << kRounds << " showings";
 }
 

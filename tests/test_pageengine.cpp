@@ -60,13 +60,13 @@ private:
 };
 
 // True when a library whose path holds name is mapped into this process.
-bool LibraryMapped(const char* name)
+bool libraryMapped(const char* name)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
-QString EngineProcessPath()
+QString engineProcessPath()
 {
     const QString overridden = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     return overridden.isEmpty()
@@ -74,9 +74,9 @@ QString EngineProcessPath()
         : overridden;
 }
 
-bool EngineInstalled()
+bool engineInstalled()
 {
-    return QFileInfo(EngineProcessPath()).isExecutable();
+    return QFileInfo(engineProcessPath()).isExecutable();
 }
 
 } // namespace
@@ -88,7 +88,7 @@ protected:
     {
         AppTest::SetUp();
         setServiceBaseForTesting(pages.base());
-        ShowMainWindow();
+        showMainWindow();
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
     }
@@ -99,17 +99,17 @@ protected:
 TEST_F(PageEngine, LoadedOnFirstShowingAndRequestedOnEveryActivation)
 {
     // Nothing of the engine is in the program until a page window is shown.
-    ASSERT_FALSE(LibraryMapped("libQt6WebEngine"));
-    if (!EngineInstalled())
-        GTEST_SKIP() << "the page engine's helper process is not installed: " << EngineProcessPath().toStdString();
+    ASSERT_FALSE(libraryMapped("libQt6WebEngine"));
+    if (!engineInstalled())
+        GTEST_SKIP() << "the page engine's helper process is not installed: " << engineProcessPath().toStdString();
     frmAppMain& main = frmAppMain::instance();
     const QString feedback = QStringLiteral("/feedback.php?memid=") + kEncodedId;
     const QString social = QStringLiteral("/social-accounts.php?memid=") + kEncodedId;
 
     main.mnuFeedback_Click();
     PageBrowser* browser = frmFeedbacks::instance().wbSocialNetwork();
-    ASSERT_TRUE(browser) << PageBrowserLoadError().toStdString();
-    EXPECT_TRUE(LibraryMapped("libQt6WebEngineCore"));
+    ASSERT_TRUE(browser) << pageBrowserLoadError().toStdString();
+    EXPECT_TRUE(libraryMapped("libQt6WebEngineCore"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages.count(feedback) >= 1; }, 30000)) << "no request reached the server";
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->currentUrl() == QUrl(pages.base() + feedback.mid(1)); }, 10000))
         << browser->currentUrl().toString().toStdString();

@@ -59,7 +59,7 @@ protected:
         AppTest::SetUp();
         setPageBrowserFactoryForTesting(&factory);
         setServiceBaseForTesting(kBase);
-        ShowMainWindow();
+        showMainWindow();
         gstrMemberID = kMemberId;
         gboolLoggedIn = true;
     }
@@ -161,7 +161,7 @@ TEST_F(PageWindows, TheAboutBoxIsModalUntilOK)
     ASSERT_TRUE(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(about.IsLoaded());
-    Settle();
+    settle();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // Opens in any sign-in state.

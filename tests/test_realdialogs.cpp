@@ -32,7 +32,7 @@ struct SeenBox {
 };
 
 // Answers the next message box by pressing its button, or with Escape for QMessageBox::NoButton.
-std::unique_ptr<ModalAnswer> PressOnNextBox(QMessageBox::StandardButton button, SeenBox* seen,
+std::unique_ptr<ModalAnswer> pressOnNextBox(QMessageBox::StandardButton button, SeenBox* seen,
                                             QWidget* beneath = nullptr)
 {
     return std::make_unique<ModalAnswer>(
@@ -95,7 +95,7 @@ TEST_F(RealDialogs, AMessageBoxReturnsTheButtonTheMemberPressed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SeenBox seen;
-        const auto answer = PressOnNextBox(c.press, &seen);
+        const auto answer = pressOnNextBox(c.press, &seen);
         const int result = pl::MsgBox(QStringLiteral("Go on?"), c.style, QStringLiteral("PELMOR Version 1.0"));
         ASSERT_TRUE(answer->answered());
         EXPECT_EQ(result, c.answer);
@@ -110,10 +110,10 @@ TEST_F(RealDialogs, AMessageBoxReturnsTheButtonTheMemberPressed)
 
 TEST_F(RealDialogs, TheSignedOutPromptGoesBackToTheStartWindowOnlyOnOK)
 {
-    frmAppMain& main = ShowMainWindow();
+    frmAppMain& main = showMainWindow();
     SeenBox seen;
     {
-        const auto answer = PressOnNextBox(QMessageBox::Cancel, &seen);
+        const auto answer = pressOnNextBox(QMessageBox::Cancel, &seen);
         main.mnuAccountInfo_Click();
         ASSERT_TRUE(answer->answered());
     }
@@ -122,7 +122,7 @@ TEST_F(RealDialogs, TheSignedOutPromptGoesBackToTheStartWindowOnlyOnOK)
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
 
     {
-        const auto answer = PressOnNextBox(QMessageBox::Ok, &seen);
+        const auto answer = pressOnNextBox(QMessageBox::Ok, &seen);
         main.mnuAccountInfo_Click();
         ASSERT_TRUE(answer->answered());
     }
@@ -143,7 +143,7 @@ TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
         {"frmAbout", &frmAppMain::mnuAbout, "OK"},
         {"frmChangePassword", &frmAppMain::mnuChangePassword, "Cancel"},
     };
-    frmAppMain& main = ShowMainWindow();
+    frmAppMain& main = showMainWindow();
     signIn();
     main.mnuChangePassword()->setEnabled(true);
     for (const Case& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
 
 TEST_F(RealDialogs, AMessageBoxOverTheModalPasswordWindowAnswersIntoIt)
 {
-    frmAppMain& main = ShowMainWindow();
+    frmAppMain& main = showMainWindow();
     signIn();
     main.mnuChangePassword()->setEnabled(true);
     SeenBox seen;
@@ -176,7 +176,7 @@ TEST_F(RealDialogs, AMessageBoxOverTheModalPasswordWindowAnswersIntoIt)
         pl::Form* dialog = pl::Forms::find(QStringLiteral("frmChangePassword"));
         ASSERT_NE(dialog, nullptr);
         // Change with the boxes empty: the box comes up over the window and is answered there.
-        const auto pressOK = PressOnNextBox(QMessageBox::Ok, &seen, modal);
+        const auto pressOK = pressOnNextBox(QMessageBox::Ok, &seen, modal);
         QTest::mouseClick(ctl<QPushButton>(dialog, "Change"), Qt::LeftButton);
         events << (pressOK->answered() ? QStringLiteral("box answered") : QStringLiteral("no box"));
         EXPECT_EQ(QApplication::activeModalWidget(), modal) << "the window is still up";

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(EncodeQueryValue, KeepsOnlyUnreservedCharacters)
+TEST(encodeQueryValue, KeepsOnlyUnreservedCharacters)
 {
     struct Case {
         const char* value;
@@ -20,5 +20,5 @@ TEST(EncodeQueryValue, KeepsOnlyUnreservedCharacters)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EncodeQueryValue(QString::fromUtf8(c.value)), QString::fromLatin1(c.wire)) << c.value;
+        EXPECT_EQ(encodeQueryValue(QString::fromUtf8(c.value)), QString::fromLatin1(c.wire)) << c.value;
 }

@@ -91,7 +91,7 @@ TEST_F(Splash, ADoubleClickSkipsTheRestAndLeavesTheStrip)
         if (!splashLoaded()) {
             // Run the program's start once more.
             pl::Forms::reset();
-            Settle();
+            settle();
             frmAppMain::instance().Show();
         }
         ASSERT_TRUE(splashLoaded());

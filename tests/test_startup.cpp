@@ -39,15 +39,15 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        frmAppMain& main = ShowMainWindow();
+        frmAppMain& main = showMainWindow();
         QApplication::setActiveWindow(main.widget());
         frmStartup::instance().Show();
-        Settle();
+        settle();
     }
 
     static bool startupLoaded() { return startup() && startup()->IsLoaded(); }
     static QColor back(QWidget* box) { return box->palette().color(QPalette::Base); }
-    static QString wire(const QString& value) { return EncodeQueryValue(value); }
+    static QString wire(const QString& value) { return encodeQueryValue(value); }
     // The request line up to its "now" value, which the test cannot know to the second.
     QString sentWithoutNow(int index) const
     {
@@ -136,7 +136,7 @@ TEST_F(StartWindow, SignInChecksTrimmedFieldsAndSendsNothingOnAFailure)
         EXPECT_EQ(back(edit(c.box)), kRefused) << c.box;
         EXPECT_EQ(QApplication::focusWidget(), edit(c.box)) << c.box;
     }
-    Settle();
+    settle();
     EXPECT_TRUE(server.requestLines().isEmpty());
     EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
 
@@ -290,7 +290,7 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
 TEST_F(StartWindow, AnUnnamedCodeDoesNothingAndTheFlagStays)
 {
     gboolLoggedIn = true;
-    SetStatus(QStringLiteral("before"));
+    setStatus(QStringLiteral("before"));
     server.enqueue(TestHttpServer::reply("<resultset> 1</resultset>" + kProfile));
     edit("txtEmail")->setText(QStringLiteral("a@b.c"));
     edit("txtPassword")->setText(QStringLiteral("pw"));
@@ -318,7 +318,7 @@ TEST_F(StartWindow, ASignInThatSucceedsWhileTheTimeOutMessageIsOpenIsKept)
     pl::MessageBoxSeam::setOnShow([this](const pl::MessageBoxSeam::Shown&) {
         server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
         EXPECT_TRUE(QTest::qWaitFor([] { return !startupLoaded(); }, 5000));
-        Settle();
+        settle();
     });
     startup()->tmrLoginTimeout_Timer();
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
@@ -382,12 +382,12 @@ TEST_F(StartWindow, EnterMovesThroughTheFieldsAndRunsTheGroupsButton)
     // Entering the sign-in boxes selects their first 100 characters.
     edit("txtEmail")->setText(QString(120, QLatin1Char('x')));
     edit("txtEmail")->setFocus(Qt::TabFocusReason);
-    Settle();
+    settle();
     EXPECT_EQ(edit("txtEmail")->selectionStart(), 0);
     EXPECT_EQ(edit("txtEmail")->selectedText().size(), 100);
     edit("txtPassword")->setText(QStringLiteral("short"));
     edit("txtPassword")->setFocus(Qt::OtherFocusReason);
-    Settle();
+    settle();
     EXPECT_EQ(edit("txtPassword")->selectionStart(), 0);
     EXPECT_EQ(edit("txtPassword")->selectionLength(), 5);
 }
@@ -432,7 +432,7 @@ TEST_F(StartWindow, SignUpChecksTheFieldsInOrder)
     EXPECT_EQ(back(ctl<QComboBox>("cboCountry")), kRefused);
     ctl<QComboBox>("cboCountry")->setCurrentIndex(5);
     EXPECT_EQ(back(ctl<QComboBox>("cboCountry")), kWhite);
-    Settle();
+    settle();
     EXPECT_TRUE(server.requestLines().isEmpty());
 }
 
@@ -440,7 +440,7 @@ TEST_F(StartWindow, SignUpSendsTheFieldsAsTheyStandAndClearsThemOnOne)
 {
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     fillSignUp(QStringLiteral("  Ann"), QStringLiteral("O'Lee"),
-               int(CountryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))), QStringLiteral("@"),
+               int(countryList().indexOf(QStringLiteral("Lao People's Democratic Republic"))), QStringLiteral("@"),
                QStringLiteral("p w&x"));
     startup()->cmdSignup_Click();
     EXPECT_EQ(status(), QStringLiteral("Signing up, please wait..."));
@@ -495,7 +495,7 @@ TEST_F(StartWindow, WorkOfflineHandsOverWithoutSigningIn)
 {
     frmAppMain& main = frmAppMain::instance();
     startup()->cmdWorkOffline_Click();
-    Settle();
+    settle();
     EXPECT_FALSE(startupLoaded());
     EXPECT_EQ(status(), QStringLiteral("Working offline"));
     EXPECT_FALSE(gboolLoggedIn);
@@ -525,7 +525,7 @@ TEST_F(StartWindow, ClosingTheWindowEndsItsPendingExchange)
     startup()->cmdWorkOffline_Click();
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     QTest::qWait(100);
-    Settle();
+    settle();
     EXPECT_FALSE(gboolLoggedIn);
     EXPECT_EQ(status(), QStringLiteral("Working offline"));
     EXPECT_TRUE(prompts().isEmpty());
@@ -590,7 +590,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     ASSERT_NE(splash, nullptr);
     for (int i = 0; i < 6; ++i)
         splash->Starter_Timer();
-    Settle();
+    settle();
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
     ASSERT_TRUE(startWindow().Visible());
 
@@ -611,7 +611,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     edit("txtPassword")->setText(QStringLiteral("pw"));
     ctl<QPushButton>("cmdSignin")->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
-    Settle();
+    settle();
     EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
     EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
     EXPECT_GT(main.picMenuWidth(), 0);
@@ -628,7 +628,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startWindow().cmdSignin_Click();
     ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
-    Settle();
+    settle();
     EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
 
     // Back to the start window by the status strip, then offline, then exit.
@@ -636,7 +636,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     ASSERT_TRUE(startWindow().Visible());
     EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
     startWindow().cmdWorkOffline_Click();
-    Settle();
+    settle();
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Working offline"));
     EXPECT_TRUE(gboolLoggedIn) << "working offline changes nothing of the sign-in";
     main.picStatus_DblClick();

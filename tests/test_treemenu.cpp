@@ -33,13 +33,13 @@ public:
     static QStringList calls;
 
 protected:
-    QWidget* CreateControls() override
+    QWidget* createControls() override
     {
         auto* w = new QWidget;
         w->resize(200, 100);
         return w;
     }
-    void ControlsDestroyed() override { }
+    void controlsDestroyed() override { }
 };
 
 QStringList EditorStub::calls;
@@ -54,7 +54,7 @@ protected:
             pl::Forms::registerForm(form, [form] { return new EditorStub(form); });
         }
         EditorStub::calls.clear();
-        ShowMainWindow();
+        showMainWindow();
         openPanel();
     }
 
@@ -64,7 +64,7 @@ protected:
         main().setPicMenuWidth(3000);
         main().tvMenu()->resize(200, 400);
         main().tvMenu()->setVisible(true);
-        Settle();
+        settle();
     }
     // A real mouse click on the node's text.
     static void click(const QString& key)
@@ -115,7 +115,7 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
         {"SEP6", "Main", " ", 0},
         {"LOGIN", "Main", "Sign in", 7},
     };
-    const QList<QIcon> images = LoadTreeImages();
+    const QList<QIcon> images = loadTreeImages();
     ASSERT_EQ(images.size(), 8);
     for (int i = 0; i < 8; ++i)
         for (int j = i + 1; j < 8; ++j)
@@ -258,7 +258,7 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
 
     // Working offline now rebuilds the tree around the product word; the root opens nothing.
     frmStartup::instance().cmdWorkOffline_Click();
-    Settle();
+    settle();
     EXPECT_EQ(main().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
     EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
     click(QStringLiteral("Main"));
@@ -269,7 +269,7 @@ TEST_F(TreeMenu, SignInLeafChangesNothingButShowsTheStartWindow)
 {
     gstrMemberID = QStringLiteral("None");
     gstrUserName = QStringLiteral("Someone");
-    SetStatus(QStringLiteral("Working offline"));
+    setStatus(QStringLiteral("Working offline"));
     form("frmArticle")->Show();
     click(QStringLiteral("LOGIN"));
     EXPECT_FALSE(gboolLoggedIn);

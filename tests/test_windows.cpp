@@ -52,11 +52,11 @@ public:
     }
 
     QLabel* label() const { return ui ? ui->label : nullptr; }
-    // The top widgets ControlsCreated was given, one per load.
+    // The top widgets controlsCreated was given, one per load.
     QList<QWidget*> created;
 
 protected:
-    void ControlsCreated(QWidget* top) override { created.append(top); }
+    void controlsCreated(QWidget* top) override { created.append(top); }
 };
 
 class frmMainWindowTest : public pl::UiForm<frmMainWindowTest, MainWindowLayout> {
@@ -106,7 +106,7 @@ TEST_F(Windows, TheEditorsAreKnownByNameBeforeAnythingReachesThemByClass)
 
 TEST_F(Windows, AStandInUnderAWindowsNameIsWhatTheWindowsCallersReach)
 {
-    RegisterProbe(QStringLiteral("frmMainWindowTest"), pl::Form::Kind::Dialog);
+    registerProbe(QStringLiteral("frmMainWindowTest"), pl::Form::Kind::Dialog);
     pl::Form* reached = pl::Forms::instance<frmMainWindowTest>();
     EXPECT_NE(dynamic_cast<ProbeForm*>(reached), nullptr) << "the window itself replaced the stand-in";
     EXPECT_EQ(pl::Forms::find<frmMainWindowTest>(), reached);

@@ -48,7 +48,7 @@ public:
 
     void mGetProbeResponseData()
     {
-        wbProbe->ParseReply([this](const QString& code, const WSReply& reply) {
+        wbProbe->parseReply([this](const QString& code, const WSReply& reply) {
             codes << code;
             if (onResult)
                 onResult(code, reply);
@@ -56,7 +56,7 @@ public:
     }
 
 protected:
-    QWidget* CreateControls() override
+    QWidget* createControls() override
     {
         auto* w = new QWidget;
         tmrProbe = new QTimer(w);
@@ -66,10 +66,10 @@ protected:
         wbProbe = new WSExchange(*this, m_setup, tmrProbe, &mintTimeoutCounter, w);
         wbProbe->setViews(urlBox, pageBox);
         connect(wbProbe, &WSExchange::NavigateComplete2, this, [this] { mGetProbeResponseData(); });
-        connect(tmrProbe, &QTimer::timeout, this, [this] { wbProbe->Tick(); });
+        connect(tmrProbe, &QTimer::timeout, this, [this] { wbProbe->tick(); });
         return w;
     }
-    void ControlsDestroyed() override
+    void controlsDestroyed() override
     {
         tmrProbe = nullptr;
         wbProbe = nullptr;
@@ -80,7 +80,7 @@ private:
     WSSetup m_setup;
 };
 
-WSSetup ProbeSetup()
+WSSetup probeSetup()
 {
     WSSetup s;
     s.script = QStringLiteral("ws-probe.php");
@@ -166,7 +166,7 @@ protected:
         AppTest::TearDown();
     }
 
-    ExchangeForm& make(WSSetup setup = ProbeSetup())
+    ExchangeForm& make(WSSetup setup = probeSetup())
     {
         probe = new ExchangeForm(std::move(setup));
         probe->Load();
@@ -176,7 +176,7 @@ protected:
     // Sends, then waits until the answer has come back and been handled.
     void sendAndSettle(const WSKeys& keys)
     {
-        probe->wbProbe->Send(keys);
+        probe->wbProbe->send(keys);
         settleExchange(probe->wbProbe);
     }
 
@@ -188,13 +188,13 @@ protected:
 TEST(WSExchangeUrl, KeysInOrderWithEncodedValuesAfterTheBase)
 {
     setServiceBaseForTesting(QStringLiteral("http://127.0.0.1:8/"));
-    EXPECT_EQ(WSExchange::BuildURL(QStringLiteral("ws-login.php"),
+    EXPECT_EQ(WSExchange::buildUrl(QStringLiteral("ws-login.php"),
                                    {{QStringLiteral("username"), QStringLiteral(" a b@x.org ")},
                                     {QStringLiteral("password"), QStringLiteral("p&q=r#s+t%41")},
                                     {QStringLiteral("now"), QStringLiteral("1/2/24 10:11:12")}}),
               QStringLiteral("http://127.0.0.1:8/ws-login.php?username=%20a%20b%40x.org%20"
                              "&password=p%26q%3Dr%23s%2Bt%2541&now=1%2F2%2F24%2010%3A11%3A12"));
-    EXPECT_EQ(WSExchange::BuildURL(QStringLiteral("ws-x.php"), {{QStringLiteral("k"), QString()}}),
+    EXPECT_EQ(WSExchange::buildUrl(QStringLiteral("ws-x.php"), {{QStringLiteral("k"), QString()}}),
               QStringLiteral("http://127.0.0.1:8/ws-x.php?k="));
     setServiceBaseForTesting({});
 }
@@ -236,10 +236,10 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
     for (const Case& c : cases) {
         const WSReply reply(QString::fromUtf8(c.text));
         if (c.code) {
-            EXPECT_EQ(reply.Node(QStringLiteral("resultset")), QString::fromUtf8(c.code)) << c.text;
+            EXPECT_EQ(reply.node(QStringLiteral("resultset")), QString::fromUtf8(c.code)) << c.text;
         } else {
             try {
-                reply.Node(QStringLiteral("resultset"));
+                reply.node(QStringLiteral("resultset"));
                 ADD_FAILURE() << "no error for " << c.text;
             } catch (const pl::RuntimeError& e) {
                 EXPECT_EQ(e.number(), pl::errObjectNotSet) << c.text;
@@ -248,7 +248,7 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
     }
 }
 
-TEST(PageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
+TEST(pageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
 {
     struct Case {
         const char* name;
@@ -279,7 +279,7 @@ TEST(PageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
         {"UTF-16 by its byte order mark", QByteArray("\xff\xfeR\0e\0n\0\xe9\0", 10), "text/html", rene},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PageText(c.body, c.contentType), c.text) << c.name;
+        EXPECT_EQ(pageText(c.body, c.contentType), c.text) << c.name;
 }
 
 TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
@@ -287,7 +287,7 @@ TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
     ExchangeForm& form = make();
     server.enqueue(TestHttpServer::reply("&lt;resultset&gt;1&lt;/resultset&gt;"));
     const QString before = WSExchange::Now();
-    const QString url = form.wbProbe->Send({{QStringLiteral("memid"), QStringLiteral("M 7")},
+    const QString url = form.wbProbe->send({{QStringLiteral("memid"), QStringLiteral("M 7")},
                                             {QStringLiteral("current"), QStringLiteral("a&b=c#d+e")},
                                             {QStringLiteral("now"), WSExchange::Now()}});
     const QString after = WSExchange::Now();
@@ -302,7 +302,7 @@ TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
     const QString prefix = QStringLiteral("GET /ws-probe.php?memid=M%207&current=a%26b%3Dc%23d%2Be&now=");
     QStringList expected;
     for (const QString& now : {before, after})
-        expected << prefix + EncodeQueryValue(now) + QStringLiteral(" HTTP/1.1");
+        expected << prefix + encodeQueryValue(now) + QStringLiteral(" HTTP/1.1");
     EXPECT_TRUE(expected.contains(server.requestLines().first())) << server.requestLines().first().toStdString();
 
     EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
@@ -310,7 +310,7 @@ TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
     EXPECT_NE(form.wbProbe->LocationURL(), url) << "the reset navigation follows a handled code";
     EXPECT_EQ(form.pageBox->toPlainText(), QStringLiteral("&lt;resultset&gt;1&lt;/resultset&gt;"));
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
-    Settle();
+    settle();
     EXPECT_EQ(server.requestLines().size(), 1) << "the reset navigation sends nothing";
 }
 
@@ -349,14 +349,14 @@ TEST_F(Exchange, NoServerAndAConnectionClosedWithoutAnswerAreDropped)
 {
     ExchangeForm& form = make();
     server.setDefaultAnswer(TestHttpServer::held());
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("1")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("1")}});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             server.dropHeld();
             return !form.wbProbe->Busy();
         },
         5000));
-    Settle();
+    settle();
     EXPECT_TRUE(form.codes.isEmpty());
 
     // A reply cut off by a connection closed before its end.
@@ -383,17 +383,17 @@ TEST_F(Exchange, ARequestClosedUnansweredGoesOutOnceAndTheTimeOutFollows)
     ExchangeForm& form = make();
     form.tmrProbe->setInterval(3600 * 1000); // the test ticks
     server.setDefaultAnswer(TestHttpServer::held());
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("once")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("once")}});
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(server.dropHeld());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 5000)) << "the request was sent again";
-    Settle();
+    settle();
     EXPECT_EQ(server.targets(), QStringList{QStringLiteral("/ws-probe.php?k=once")});
     EXPECT_TRUE(form.tmrProbe->isActive());
     for (int i = 1; i <= 19; ++i)
-        form.wbProbe->Tick();
+        form.wbProbe->tick();
     EXPECT_TRUE(prompts().isEmpty());
-    form.wbProbe->Tick();
+    form.wbProbe->tick();
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
     EXPECT_TRUE(form.codes.isEmpty());
@@ -445,19 +445,19 @@ TEST_F(Exchange, AnUntrustedCertificateIsRefusedBeforeTheRequestAndTheTimeOutFol
 
     ExchangeForm& form = make();
     form.tmrProbe->setInterval(3600 * 1000); // the test ticks
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("secret")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("secret")}});
     const bool ended = QTest::qWaitFor([&] { return !form.wbProbe->Busy() || !received.isEmpty(); }, 10000);
     ASSERT_TRUE(received.isEmpty()) << received.toStdString();
     ASSERT_TRUE(ended);
     ASSERT_FALSE(form.wbProbe->Busy());
-    Settle();
+    settle();
     EXPECT_EQ(handshakes, 1) << "the connection reached the server";
     EXPECT_EQ(alerts, QList<QSsl::AlertType>{QSsl::AlertType::UnknownCa}) << "the client refused the certificate";
     EXPECT_TRUE(form.codes.isEmpty());
     EXPECT_TRUE(form.pageBox->toPlainText().isEmpty());
     EXPECT_TRUE(form.tmrProbe->isActive());
     for (int i = 1; i <= 20; ++i)
-        form.wbProbe->Tick();
+        form.wbProbe->tick();
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
 }
 
@@ -474,7 +474,7 @@ TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
 
 TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
 {
-    WSSetup setup = ProbeSetup();
+    WSSetup setup = probeSetup();
     setup.errorStatus = QStringLiteral("An error occured during update.");
     ExchangeForm& form = make(setup);
     for (const char* body : {"<resultset>1", "<result>1</result>"}) {
@@ -498,7 +498,7 @@ TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
 TEST_F(Exchange, AnErrorInTheHandlerIsReportedWithoutReset)
 {
     ExchangeForm& form = make();
-    form.onResult = [](const QString&, const WSReply& reply) { reply.Node(QStringLiteral("memid")); };
+    form.onResult = [](const QString&, const WSReply& reply) { reply.node(QStringLiteral("memid")); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
     sendAndSettle({{QStringLiteral("k"), QStringLiteral("v")}});
     EXPECT_EQ(prompts(),
@@ -513,7 +513,7 @@ TEST_F(Exchange, AHandlerThatUnloadsItsWindowEndsTheExchange)
     ExchangeForm& form = make();
     form.onResult = [&form](const QString&, const WSReply&) { form.Unload(); };
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     QPointer<WSExchange> exchange(form.wbProbe);
     const QString url = exchange->LocationURL();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IsLoaded(); }, 5000));
@@ -521,7 +521,7 @@ TEST_F(Exchange, AHandlerThatUnloadsItsWindowEndsTheExchange)
         EXPECT_EQ(exchange->LocationURL(), url) << "no reset navigation";
     }
     EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
-    Settle();
+    settle();
     EXPECT_TRUE(exchange.isNull()) << "the exchange dies with the window's controls";
 }
 
@@ -530,17 +530,17 @@ TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
     ExchangeForm& form = make();
     server.enqueue(TestHttpServer::held());
     server.enqueue(TestHttpServer::reply("<resultset>2</resultset>"));
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("first")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("first")}});
     ASSERT_TRUE(server.waitForRequests(1));
-    form.wbProbe->Tick();
-    form.wbProbe->Tick();
+    form.wbProbe->tick();
+    form.wbProbe->tick();
     EXPECT_EQ(form.mintTimeoutCounter, 3);
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("second")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("second")}});
     EXPECT_EQ(form.mintTimeoutCounter, 1) << "the count starts anew";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
     // The first request's late answer finds nobody waiting for it.
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
-    Settle();
+    settle();
     QTest::qWait(50);
     EXPECT_EQ(form.codes, QStringList{QStringLiteral("2")});
     EXPECT_EQ(server.targets(),
@@ -551,10 +551,10 @@ TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
 {
     ExchangeForm& form = make();
     server.enqueue(TestHttpServer::held());
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     QStringList seen;
     for (int i = 1; i <= 19; ++i) {
-        form.wbProbe->Tick();
+        form.wbProbe->tick();
         seen << status();
     }
     EXPECT_EQ(seen.first(), QStringLiteral("Probing, please wait... (1)"));
@@ -565,9 +565,9 @@ TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
     QString statusWhileOpen;
     pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) {
         statusWhileOpen = status();
-        form.wbProbe->Tick();
+        form.wbProbe->tick();
     });
-    form.wbProbe->Tick();
+    form.wbProbe->tick();
     EXPECT_EQ(statusWhileOpen, QStringLiteral("Probing, please wait... (20)"));
     ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1);
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().prompt, kTimedOut);
@@ -585,12 +585,12 @@ TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
 
 TEST_F(Exchange, TheRealTimerDrivesTheTicks)
 {
-    WSSetup setup = ProbeSetup();
+    WSSetup setup = probeSetup();
     setup.limit = 2;
     ExchangeForm& form = make(setup);
     form.tmrProbe->setInterval(20);
     server.enqueue(TestHttpServer::held());
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.tmrProbe->isActive(); }, 5000));
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
@@ -599,16 +599,16 @@ TEST_F(Exchange, TheRealTimerDrivesTheTicks)
 TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
 {
     ExchangeForm& form = make();
-    WSSetup other = ProbeSetup();
+    WSSetup other = probeSetup();
     other.script = QStringLiteral("ws-other.php");
     auto* timer = new QTimer(form.widget());
     auto* second = new WSExchange(form, other, timer, &form.mintTimeoutCounter, form.widget());
     server.setDefaultAnswer(TestHttpServer::held());
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
-    form.wbProbe->Tick();
-    second->Tick();
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->tick();
+    second->tick();
     EXPECT_EQ(form.mintTimeoutCounter, 3);
-    second->Send({{QStringLiteral("k"), QStringLiteral("w")}});
+    second->send({{QStringLiteral("k"), QStringLiteral("w")}});
     EXPECT_EQ(form.mintTimeoutCounter, 1);
     EXPECT_TRUE(form.tmrProbe->isActive());
     EXPECT_TRUE(timer->isActive());
@@ -616,22 +616,22 @@ TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
 
 TEST_F(Exchange, OptionalStepsOfTheAccountWindows)
 {
-    WSSetup setup = ProbeSetup();
+    WSSetup setup = probeSetup();
     setup.startStatus.clear();
     setup.startCount = 0;
     setup.limit = 10;
     setup.timerOffOnCompletion = true;
     setup.parsingStatus = QStringLiteral("Parsing server response...");
     ExchangeForm& form = make(setup);
-    SetStatus(QStringLiteral("before"));
+    setStatus(QStringLiteral("before"));
     server.enqueue(TestHttpServer::reply(""));
-    form.wbProbe->Send({{QStringLiteral("k"), QStringLiteral("v")}});
+    form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     EXPECT_EQ(status(), QStringLiteral("before")) << "no start status";
     EXPECT_EQ(form.mintTimeoutCounter, 0);
-    form.wbProbe->Tick();
+    form.wbProbe->tick();
     EXPECT_EQ(status(), QStringLiteral("Probing, please wait... (0)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 5000));
-    Settle();
+    settle();
     EXPECT_FALSE(form.tmrProbe->isActive()) << "an empty page turns this timer off";
 
     QString statusInHandler;
@@ -655,7 +655,7 @@ TEST_F(Exchange, EachOfAThousandRequestsInARowReachesTheServiceOnce)
 
     constexpr int kCount = 1000;
     for (int i = 0; i < kCount; ++i) {
-        form.wbProbe->Send({{QStringLiteral("value"), QStringLiteral("Ren\u00e9 & %1").arg(i)}});
+        form.wbProbe->send({{QStringLiteral("value"), QStringLiteral("Ren\u00e9 & %1").arg(i)}});
         guard.start(10000);
         loop.exec();
         ASSERT_EQ(form.codes.size(), i + 1) << "no answer to request " << i;

@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-void ResetTestSeams()
+void resetTestSeams()
 {
     pl::MessageBoxSeam::enable();
     pl::MessageBoxSeam::clear();
@@ -21,10 +21,10 @@ void ResetTestSeams()
     pl::CommonDialogSeam::clear();
     pl::Forms::setModalLoops(false);
     pl::reg::setReadOnlyForTesting(false);
-    ResetLayerSeams();
+    resetLayerSeams();
 }
 
-void Settle()
+void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -42,17 +42,17 @@ void AppTest::SetUp()
         QFile::copy(templates.filePath(name), root.filePath(QStringLiteral("Templates/") + name));
     pl::setAppPath(m_dir.path());
     pl::reg::setStorePath(root.filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.ini")));
-    ResetTestSeams();
-    ResetLayer();
+    resetTestSeams();
+    resetLayer();
 }
 
 void AppTest::TearDown()
 {
     // First: the windows unloaded below may show a box, and a test's answers must not outlive it.
-    ResetTestSeams();
+    resetTestSeams();
     pl::Forms::reset();
-    Settle();
-    ResetLayer();
+    settle();
+    resetLayer();
 }
 
 QStringList AppTest::prompts()

@@ -31,18 +31,18 @@ private:
 class frmAppMain;
 
 // The main window shown as after its splash. It and status() are there for the tests of the whole
-// program only, ResetSignInState() from the services' tests up.
-frmAppMain& ShowMainWindow();
+// program only, resetSignInState() from the services' tests up.
+frmAppMain& showMainWindow();
 
 // Every variable of the sign-in state back to its value at program start.
-void ResetSignInState();
+void resetSignInState();
 // The services' test seams (FTP) back at their usual places.
-void ResetServicesSeams();
+void resetServicesSeams();
 
 // Every test seam as a test starts with it: message boxes and file dialogs answered by their seams
 // with nothing recorded or queued, modal windows returning at once, the service, FTP and page
 // module at their usual places, the settings store writable.
-void ResetTestSeams();
+void resetTestSeams();
 
 // Lets queued events and deferred deletions run.
-void Settle();
+void settle();

@@ -38,8 +38,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ShowMainWindow();
-        ResetTestSeams();
+        showMainWindow();
+        resetTestSeams();
     }
 
     static EditorForm& editor(const QString& name) { return *static_cast<EditorForm*>(pl::Forms::instance(name)); }

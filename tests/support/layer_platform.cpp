@@ -2,15 +2,15 @@
 
 #include <QCoreApplication>
 
-void PrepareLayer()
+void prepareLayer()
 {
     QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
 }
 
-void ResetLayerSeams()
+void resetLayerSeams()
 {
 }
 
-void ResetLayer()
+void resetLayer()
 {
 }

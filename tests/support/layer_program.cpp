@@ -9,34 +9,34 @@
 
 #include <QLabel>
 
-void PrepareLayer()
+void prepareLayer()
 {
-    Bootstrap(QStringLiteral("PelmorTests"));
+    bootstrap(QStringLiteral("PelmorTests"));
 }
 
-void ResetLayerSeams()
+void resetLayerSeams()
 {
-    ResetServicesSeams();
+    resetServicesSeams();
     setServiceBaseForTesting({});
     setPageBrowserFactoryForTesting(nullptr);
     // Pointing the page module back at its place drops the module loaded: only when a test moved it.
-    static const QString modulePath = PageBrowserModulePath();
-    if (PageBrowserModulePath() != modulePath)
+    static const QString modulePath = pageBrowserModulePath();
+    if (pageBrowserModulePath() != modulePath)
         setPageBrowserModulePathForTesting({});
 }
 
-void ResetLayer()
+void resetLayer()
 {
-    ResetSignInState();
+    resetSignInState();
 }
 
-frmAppMain& ShowMainWindow()
+frmAppMain& showMainWindow()
 {
     frmAppMain& main = frmAppMain::instance();
     // No splash: its timer would write into the status strip while a test waits.
     main.Splashed(true);
     main.Show();
-    Settle();
+    settle();
     return main;
 }
 

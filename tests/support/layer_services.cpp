@@ -4,17 +4,17 @@
 
 #include <QCoreApplication>
 
-void PrepareLayer()
+void prepareLayer()
 {
     QCoreApplication::setApplicationName(QStringLiteral("PelmorTests"));
 }
 
-void ResetLayerSeams()
+void resetLayerSeams()
 {
-    ResetServicesSeams();
+    resetServicesSeams();
 }
 
-void ResetLayer()
+void resetLayer()
 {
-    ResetSignInState();
+    resetSignInState();
 }

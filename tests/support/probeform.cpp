@@ -8,7 +8,7 @@ ProbeForm::ProbeForm(const QString& name, Kind kind)
 {
 }
 
-QWidget* ProbeForm::CreateControls()
+QWidget* ProbeForm::createControls()
 {
     auto* w = new QWidget;
     // A box whose text shows whether the window kept its contents.
@@ -18,16 +18,16 @@ QWidget* ProbeForm::CreateControls()
     return w;
 }
 
-void RegisterProbe(const QString& name, pl::Form::Kind kind)
+void registerProbe(const QString& name, pl::Form::Kind kind)
 {
     pl::Forms::registerForm(name, [name, kind] { return new ProbeForm(name, kind); });
 }
 
-ProbeForm& Probe(const QString& name, pl::Form::Kind kind)
+ProbeForm& probeFor(const QString& name, pl::Form::Kind kind)
 {
     pl::Form* existing = pl::Forms::find(name);
     if (!existing)
-        RegisterProbe(name, kind);
+        registerProbe(name, kind);
     auto* probe = dynamic_cast<ProbeForm*>(pl::Forms::instance(name));
     if (!probe)
         qFatal("%s is a real window here, not a probe", qPrintable(name));

@@ -12,14 +12,14 @@ public:
     int unloads = 0;
 
 protected:
-    QWidget* CreateControls() override;
-    void ControlsDestroyed() override { }
+    QWidget* createControls() override;
+    void controlsDestroyed() override { }
     void Form_Load() override { ++loads; }
     void Form_Activate() override { ++activations; }
     void Form_Unload() override { ++unloads; }
 };
 
 // Puts a probe in place of the window of that name in this test program; creates no instance.
-void RegisterProbe(const QString& name, pl::Form::Kind kind = pl::Form::Kind::MdiChild);
+void registerProbe(const QString& name, pl::Form::Kind kind = pl::Form::Kind::MdiChild);
 // The probe of that name, registered and created when needed.
-ProbeForm& Probe(const QString& name, pl::Form::Kind kind = pl::Form::Kind::MdiChild);
+ProbeForm& probeFor(const QString& name, pl::Form::Kind kind = pl::Form::Kind::MdiChild);

@@ -8,7 +8,7 @@
 
 // True when the screen itself (not the widget's own idea of its contents) shows colour over a
 // square at the centre of widget: what the member sees there once the window system has it.
-inline bool ScreenShowsColour(const QWidget* widget, QColor colour, int side = 16)
+inline bool screenShowsColour(const QWidget* widget, QColor colour, int side = 16)
 {
     if (!widget || !widget->isVisible())
         return false;

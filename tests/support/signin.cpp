@@ -3,7 +3,7 @@
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
 
-void ResetSignInState()
+void resetSignInState()
 {
     gboolLoggedIn = false;
     for (QString* text : {&gstrUserName, &gstrMemberID, &gstrFirstName, &gstrCountry, &gstrPosition, &gstrCompany,
@@ -12,7 +12,7 @@ void ResetSignInState()
     gvarLastName = QVariant();
 }
 
-void ResetServicesSeams()
+void resetServicesSeams()
 {
     setFtpPortForTesting(0);
     setFtpTimeoutsForTesting(0, 0);

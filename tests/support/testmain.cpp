@@ -24,9 +24,9 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    PrepareLayer();
+    prepareLayer();
     // Boxes and file dialogs are answered by their seams, modal windows return at once; only the
     // tests of the real dialogs turn that off, for themselves.
-    ResetTestSeams();
+    resetTestSeams();
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@ void settleExchange(WSExchange* exchange)
 {
     QPointer<WSExchange> watched(exchange);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->Busy(); }, 5000));
-    Settle();
+    settle();
 }
 
 void ServiceTest::SetUp()

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString EngineProcessPath()
+QString engineProcessPath()
 {
     const QString overridden = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     return overridden.isEmpty()
@@ -27,7 +27,7 @@ QString EngineProcessPath()
 
 // The GL driver unloads itself when the display closes, before the leak check at exit, which then
 // no longer sees what the driver's globals hold and reports it as lost: keep the driver mapped.
-void KeepTheGLDriverMapped()
+void keepTheGLDriverMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
@@ -40,7 +40,7 @@ void KeepTheGLDriverMapped()
 }
 
 // A page filled with one colour, as the service's front end would send it.
-QByteArray ColouredPage(const QColor& colour)
+QByteArray colouredPage(const QColor& colour)
 {
     return "<html><head><title>page</title></head><body style=\"margin:0;background:" + colour.name().toLatin1()
         + "\"></body></html>";
@@ -55,21 +55,21 @@ protected:
     void SetUp() override
     {
         ServiceTest::SetUp();
-        ShowMainWindow();
+        showMainWindow();
         gstrMemberID = QStringLiteral("7");
         gboolLoggedIn = true;
     }
     void TearDown() override
     {
         AppTest::TearDown();
-        KeepTheGLDriverMapped();
+        keepTheGLDriverMapped();
     }
 };
 
 TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)
 {
-    if (!QFileInfo(EngineProcessPath()).isExecutable())
-        GTEST_SKIP() << "the page engine's helper process is not installed: " << EngineProcessPath().toStdString();
+    if (!QFileInfo(engineProcessPath()).isExecutable())
+        GTEST_SKIP() << "the page engine's helper process is not installed: " << engineProcessPath().toStdString();
     struct Case {
         const char* name;
         void (frmAppMain::*open)();
@@ -83,13 +83,13 @@ TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.setDefaultAnswer(TestHttpServer::reply(ColouredPage(c.colour)));
+        server.setDefaultAnswer(TestHttpServer::reply(colouredPage(c.colour)));
         (frmAppMain::instance().*c.open)();
         auto* window = dynamic_cast<PageWindow*>(pl::Forms::find(QString::fromLatin1(c.name)));
         ASSERT_TRUE(window && window->Visible());
         PageBrowser* browser = window->wbSocialNetwork();
-        ASSERT_TRUE(browser) << PageBrowserLoadError().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenShowsColour(browser->widget(), c.colour); }, 60000))
+        ASSERT_TRUE(browser) << pageBrowserLoadError().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsColour(browser->widget(), c.colour); }, 60000))
             << "the page did not show on the screen";
         EXPECT_TRUE(server.targets().contains(QString::fromLatin1(c.target)))
             << server.targets().join(QLatin1Char(' ')).toStdString();

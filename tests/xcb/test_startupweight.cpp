@@ -9,7 +9,7 @@
 namespace {
 
 // The shared libraries mapped into this process.
-QByteArray MappedLibraries()
+QByteArray mappedLibraries()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
@@ -24,10 +24,10 @@ class StartUpWeight : public AppTest { };
 // on a real X server, where a GL context made at start would bring in the driver and its compiler.
 TEST_F(StartUpWeight, NeitherThePageEngineNorGLNorTheTransferLibraryIsLoadedAtStart)
 {
-    ShowMainWindow();
+    showMainWindow();
     frmStartup::instance().Show();
-    Settle();
-    const QString maps = QString::fromLatin1(MappedLibraries());
+    settle();
+    const QString maps = QString::fromLatin1(mappedLibraries());
     ASSERT_FALSE(maps.isEmpty());
     ASSERT_TRUE(maps.contains(QStringLiteral("libQt6Gui"))) << "the check would not see a library";
     const struct {

@@ -43,9 +43,9 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        frmAppMain& main = ShowMainWindow();
+        frmAppMain& main = showMainWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.widget()));
-        Settle();
+        settle();
     }
 
     static frmAppMain& main() { return frmAppMain::instance(); }
@@ -70,9 +70,9 @@ protected:
 
     static void settleOnScreen()
     {
-        Settle();
+        settle();
         QTest::qWait(50);
-        Settle();
+        settle();
     }
 
     // Every control of the window lies inside the visible part of the work area, whole, and no
@@ -146,7 +146,7 @@ TEST_F(WindowsFit, EachEditorWithTheTreePanelOpen)
         ASSERT_NE(editor, nullptr);
         expectWhollyInView(*editor);
         editor->Unload();
-        Settle();
+        settle();
     }
 }
 
