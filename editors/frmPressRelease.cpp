@@ -12,9 +12,30 @@ EditorKind pressReleaseKind()
     kind.activateStatus = QStringLiteral("Press release");
     kind.extension = QStringLiteral(".prd");
     kind.templateName = QStringLiteral("pelmorpr.prd");
-    // The summary follows the title, the about-us the company, in the open and in the save.
-    insertElement(kind.schema, {"description", "Summary", ElementText::CData, 4, 4});
-    insertElement(kind.schema, {"aboutus", "AboutUs", ElementText::CData, 11, 11});
+    // The owner is read first; the save writes the title before the category.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    // clang-format off
+    kind.schema = {
+        // element       control            text   read write
+        {"memberid",     nullptr,           cdata, 1,   1},
+        {"category",     "Category",        plain, 2,   3},
+        {"title",        "Title",           cdata, 3,   2},
+        {"description",  "Summary",         cdata, 4,   4},
+        {"content",      "Content",         cdata, 5,   5},
+        {"mkeyword",     "MetaKeyword",     plain, 6,   6},
+        {"mdescription", "MetaDescription", plain, 7,   7},
+        {"contactname",  "AuthorName",      plain, 8,   8},
+        {"position",     "Position",        plain, 9,   9},
+        {"company",      "Company",         cdata, 10,  10},
+        {"aboutus",      "AboutUs",         cdata, 11,  11},
+        {"email",        "Email",           plain, 12,  12},
+        {"country",      "Country",         plain, 13,  13},
+        {"website",      "Website",         plain, 14,  14},
+        {"contactno",    "ContactNumber",   plain, 15,  15},
+        {"logo",         "LogoFileName",    plain, 16,  16, "Logo"},
+    };
+    // clang-format on
     return kind;
 }
 
