@@ -42,22 +42,6 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Iterative: a document may nest deeper than the stack.
-void collectText(pugi::xml_node node, QByteArray& out)
-{
-    struct Collector : pugi::xml_tree_walker {
-        QByteArray* out = nullptr;
-        bool for_each(pugi::xml_node& child) override
-        {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-                out->append(child.value());
-            return true;
-        }
-    } collector;
-    collector.out = &out;
-    node.traverse(collector);
-}
-
 // Removes the whole content of the node leaf by leaf: pugixml frees a subtree recursively.
 void removeContent(pugi::xml_node node)
 {
@@ -250,6 +234,21 @@ QString DOMNode::nodeName() const
     return fromUtf8(d->node.name());
 }
 
+QByteArray textContent(const pugi::xml_node& node)
+{
+    struct Collector : pugi::xml_tree_walker {
+        QByteArray out;
+        bool for_each(pugi::xml_node& child) override
+        {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                out.append(child.value());
+            return true;
+        }
+    } collector;
+    pugi::xml_node(node).traverse(collector);
+    return collector.out;
+}
+
 QString DOMNode::text() const
 {
     if (isNothing())
@@ -258,9 +257,7 @@ QString DOMNode::text() const
         return d->data;
     if (d->node.type() == pugi::node_pcdata || d->node.type() == pugi::node_cdata)
         return fromUtf8(d->node.value());
-    QByteArray out;
-    collectText(d->node, out);
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(textContent(d->node));
 }
 
 void DOMNode::setText(const QString& text)

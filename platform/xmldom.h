@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -12,6 +13,10 @@ namespace pl {
 class DOMDocument;
 struct DOMState;
 struct XmlText;
+
+// The text content of a node: the text of all its descendants in document order, in UTF-8. Walked
+// without recursion: a document may nest deeper than the stack.
+QByteArray textContent(const pugi::xml_node& node);
 
 // A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
 // alive. Reading or writing through Nothing raises error 91.

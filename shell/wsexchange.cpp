@@ -9,6 +9,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
+#include "platform/xmldom.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -37,23 +38,6 @@ QString longTimeFormat()
         result += c;
     }
     return result.simplified();
-}
-
-// Text content of an element: the text of all its descendants, in document order. Walked
-// without recursion, as a reply may nest deeper than the stack.
-void collectText(const pugi::xml_node& node, QString& out)
-{
-    struct Collector : pugi::xml_tree_walker {
-        QString* out = nullptr;
-        bool for_each(pugi::xml_node& child) override
-        {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-                *out += QString::fromUtf8(child.value());
-            return true;
-        }
-    } collector;
-    collector.out = &out;
-    pugi::xml_node(node).traverse(collector);
 }
 
 bool isWholePage(const QString& body)
@@ -96,9 +80,7 @@ QString WSReply::node(const QString& name) const
         m_doc->find_node([&tag](const pugi::xml_node& n) { return n.type() == pugi::node_element && tag == n.name(); });
     if (!found)
         pl::raise(pl::errObjectNotSet);
-    QString text;
-    collectText(found, text);
-    return text;
+    return QString::fromUtf8(pl::textContent(found));
 }
 
 WSExchange::WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* counter, QObject* parent)
