@@ -318,8 +318,10 @@ DOMDocument::DOMDocument()
 bool DOMDocument::load(const QString& path)
 {
     m_state->doc.reset();
+    // A named pipe or any other file that is not regular is no document: a pipe without writer
+    // would keep the reader waiting for ever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (openRegularFile(file) != OpenResult::Opened)
         return false;
     // A malformed declaration or an encoding not known here: the file is not a document.
     XmlText text;

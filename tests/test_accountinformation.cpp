@@ -308,42 +308,6 @@ TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
     }
 }
 
-// The window turns its timer off when a navigation completes; a page that is no reply completes
-// none, so the time-out reports it.
-TEST_F(AccountWindow, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
-{
-    struct Case {
-        const char* name;
-        TestHttpServer::Answer answer;
-    };
-    const Case cases[] = {
-        {"whole page",
-         TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
-        {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
-    };
-    open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        pl::MessageBoxSeam::clear();
-        server.enqueue(c.answer);
-        account()->Update_Click();
-        settleExchange("wbWSAccount");
-        EXPECT_TRUE(timer()->isActive());
-        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
-        QString statusAtBox;
-        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
-        for (int i = 0; i <= 10 && prompts().isEmpty(); ++i)
-            account()->tmrUpdateTimeout_Timer();
-        pl::MessageBoxSeam::setOnShow({});
-        EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
-        EXPECT_EQ(prompts(), QStringList{kTimedOut});
-        EXPECT_EQ(status(),
-                  QStringLiteral("Unable to update account information due to internet connection time out."));
-        EXPECT_FALSE(timer()->isActive());
-    }
-    EXPECT_EQ(server.requestLines().size(), 2);
-}
-
 TEST_F(AccountWindow, ClosingWhileWaitingDropsTheReplyAndTheTicks)
 {
     open();

@@ -295,43 +295,6 @@ TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
     }
 }
 
-// The dialog turns its timer off when a navigation completes; a page that is no reply completes
-// none, so the time-out reports it.
-TEST_F(ChangePassword, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
-{
-    struct Case {
-        const char* name;
-        TestHttpServer::Answer answer;
-    };
-    const Case cases[] = {
-        {"whole page",
-         TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
-        {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        pl::MessageBoxSeam::clear();
-        server.enqueue(c.answer);
-        fill(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new"));
-        clickChange();
-        settleExchange("wbWSChangePassword");
-        EXPECT_TRUE(timer()->isActive());
-        EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php")))
-            << "no reset navigation";
-        QString statusAtBox;
-        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
-        for (int i = 1; i <= 20 && prompts().isEmpty(); ++i)
-            dialog()->ChangePasswordTimeout_Timer();
-        pl::MessageBoxSeam::setOnShow({});
-        EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
-        EXPECT_EQ(prompts(), QStringList{kTimedOut});
-        EXPECT_EQ(status(), QStringLiteral("Unable to send request due to internet connection time out."));
-        EXPECT_FALSE(timer()->isActive());
-        EXPECT_TRUE(dialogLoaded());
-    }
-    EXPECT_EQ(server.requestLines().size(), 2);
-}
-
 TEST_F(ChangePassword, CancelWhileWaitingDropsTheReply)
 {
     server.setDefaultAnswer(TestHttpServer::held());

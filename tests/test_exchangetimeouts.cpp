@@ -42,23 +42,27 @@ bool startupLoaded()
 {
     return startup() && startup()->IsLoaded();
 }
+bool accountLoaded()
+{
+    return account() && account()->IsLoaded();
+}
 bool dialogLoaded()
 {
     return dialog() && dialog()->IsLoaded();
 }
 
-class ExchangeTimeOut;
+class ExchangeTest;
 
 struct TimeOutCase {
     const char* name;
     // Shows the window, sends the request with its answer held, and ticks up to the limit.
-    std::function<void(ExchangeTimeOut&)> countToTheLimit;
+    std::function<void(ExchangeTest&)> countToTheLimit;
     // The timer's tick that reaches the limit.
     std::function<void()> tick;
     const char* timedOutStatus;
     std::function<QTimer*()> timer;
     // What follows the time-out, given the status that stood while the message was shown.
-    std::function<void(ExchangeTimeOut&, const QString& statusAtBox)> afterTheLimit;
+    std::function<void(ExchangeTest&, const QString& statusAtBox)> afterTheLimit;
 };
 
 void PrintTo(const TimeOutCase& c, std::ostream* out)
@@ -66,7 +70,7 @@ void PrintTo(const TimeOutCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ExchangeTimeOut : public ServiceTest, public ::testing::WithParamInterface<TimeOutCase> {
+class ExchangeTest : public ServiceTest {
 public:
     using AppTest::prompts;
     using AppTest::status;
@@ -96,6 +100,40 @@ public:
     }
 };
 
+class ExchangeTimeOut : public ExchangeTest, public ::testing::WithParamInterface<TimeOutCase> { };
+
+// The account window from the main window's menu, signed in.
+void showAccountWindow(ExchangeTest& t)
+{
+    frmAppMain& main = showMainWindow();
+    QApplication::setActiveWindow(main.widget());
+    main.mnuAccountInfo()->setEnabled(true);
+    t.signIn();
+    main.mnuAccountInfo()->trigger();
+}
+void sendUpdate()
+{
+    account()->Update_Click();
+}
+// The password dialog from the main window's menu, signed in.
+void showPasswordDialog(ExchangeTest& t)
+{
+    frmAppMain& main = showMainWindow();
+    main.setPicMenuWidth(3000);
+    t.signIn();
+    main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+    main.mnuChangePassword()->setEnabled(true);
+    main.mnuChangePassword()->trigger();
+    settle();
+}
+void sendPasswordChange()
+{
+    ctl<QLineEdit>(dialog(), "Current")->setText(QStringLiteral("old"));
+    ctl<QLineEdit>(dialog(), "New")->setText(QStringLiteral("new"));
+    ctl<QLineEdit>(dialog(), "Confirm")->setText(QStringLiteral("new"));
+    QTest::mouseClick(ctl<QPushButton>(dialog(), "Change"), Qt::LeftButton);
+}
+
 void signInTick()
 {
     startup()->tmrLoginTimeout_Timer();
@@ -115,7 +153,7 @@ void changePasswordTick()
 
 const TimeOutCase kCases[] = {
     {"SignIn",
-     [](ExchangeTimeOut& t) {
+     [](ExchangeTest& t) {
          t.showStartWindow();
          t.service().enqueue(TestHttpServer::held());
          ctl<QLineEdit>(startup(), "txtEmail")->setText(QStringLiteral("ann@x.org"));
@@ -127,7 +165,7 @@ const TimeOutCase kCases[] = {
      },
      signInTick, "Unable to sign in due to internet connection time out.",
      [] { return ctl<QTimer>(startup(), "tmrLoginTimeout"); },
-     [](ExchangeTimeOut& t, const QString&) {
+     [](ExchangeTest& t, const QString&) {
          EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
          EXPECT_TRUE(startup()->Visible());
 
@@ -140,7 +178,7 @@ const TimeOutCase kCases[] = {
      }},
     // The sign-up shares its counter with the sign-in.
     {"SignUp",
-     [](ExchangeTimeOut& t) {
+     [](ExchangeTest& t) {
          t.showStartWindow();
          t.service().setDefaultAnswer(TestHttpServer::held());
          ctl<QLineEdit>(startup(), "txtEmail")->setText(QStringLiteral("a@b.c"));
@@ -163,26 +201,22 @@ const TimeOutCase kCases[] = {
      },
      signUpTick, "Unable to sign up due to internet connection time out.",
      [] { return ctl<QTimer>(startup(), "tmrRegisterTimeout"); },
-     [](ExchangeTimeOut& t, const QString&) {
+     [](ExchangeTest& t, const QString&) {
          EXPECT_TRUE(ctl<QTimer>(startup(), "tmrLoginTimeout")->isActive());
          signInTick();
          EXPECT_EQ(t.status(), QStringLiteral("Signing in, please wait... (0)"));
      }},
     {"AccountUpdate",
-     [](ExchangeTimeOut& t) {
-         frmAppMain& main = showMainWindow();
-         QApplication::setActiveWindow(main.widget());
-         main.mnuAccountInfo()->setEnabled(true);
-         t.signIn();
-         main.mnuAccountInfo()->trigger();
+     [](ExchangeTest& t) {
+         showAccountWindow(t);
          t.service().enqueue(TestHttpServer::held());
-         account()->Update_Click();
+         sendUpdate();
          t.countTicks(updateTick, "Updating account information... (%1)", 0, 9);
          EXPECT_TRUE(t.prompts().isEmpty());
      },
      updateTick, "Unable to update account information due to internet connection time out.",
      [] { return ctl<QTimer>(account(), "tmrUpdateTimeout"); },
-     [](ExchangeTimeOut& t, const QString& statusAtBox) {
+     [](ExchangeTest& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
          EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
 
@@ -199,26 +233,17 @@ const TimeOutCase kCases[] = {
              QTest::qWaitFor([&] { return t.status() == QLatin1String("Updating account information... (0)"); }, 2500));
      }},
     {"PasswordChange",
-     [](ExchangeTimeOut& t) {
-         frmAppMain& main = showMainWindow();
-         main.setPicMenuWidth(3000);
-         t.signIn();
-         main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
-         main.mnuChangePassword()->setEnabled(true);
-         main.mnuChangePassword()->trigger();
-         settle();
+     [](ExchangeTest& t) {
+         showPasswordDialog(t);
          ASSERT_TRUE(dialogLoaded());
          t.service().enqueue(TestHttpServer::held());
-         ctl<QLineEdit>(dialog(), "Current")->setText(QStringLiteral("old"));
-         ctl<QLineEdit>(dialog(), "New")->setText(QStringLiteral("new"));
-         ctl<QLineEdit>(dialog(), "Confirm")->setText(QStringLiteral("new"));
-         QTest::mouseClick(ctl<QPushButton>(dialog(), "Change"), Qt::LeftButton);
+         sendPasswordChange();
          t.countTicks(changePasswordTick, "Sending request for change password... (%1)", 1, 19);
          EXPECT_TRUE(t.prompts().isEmpty());
      },
      changePasswordTick, "Unable to send request due to internet connection time out.",
      [] { return ctl<QTimer>(dialog(), "ChangePasswordTimeout"); },
-     [](ExchangeTimeOut& t, const QString& statusAtBox) {
+     [](ExchangeTest& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
          EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
          EXPECT_TRUE(dialogLoaded());
@@ -231,6 +256,37 @@ const TimeOutCase kCases[] = {
          EXPECT_TRUE(pl::Forms::find(QStringLiteral("frmStartup"))->Visible());
      }},
 };
+
+// The account and password windows turn their timers off when a navigation completes; a whole
+// page or an HTTP error is no reply and completes none, so the time-out reports it.
+struct NoAnswerCase {
+    // The window's row in kCases: its name, tick, timer and time-out status.
+    const TimeOutCase& timeOut;
+    std::function<void(ExchangeTest&)> show;
+    std::function<void()> send;
+    std::function<bool()> loaded;
+    std::function<WSExchange*()> exchange;
+    // What the exchange went to: a reply that is no answer does not reset it.
+    const char* page;
+    // The ticks that reach the limit, and the status the time-out message is shown over.
+    int ticksToTheLimit;
+    const char* statusAtTheLimit;
+};
+
+void PrintTo(const NoAnswerCase& c, std::ostream* out)
+{
+    *out << c.timeOut.name;
+}
+
+const NoAnswerCase kNoAnswerCases[] = {
+    {kCases[2], showAccountWindow, sendUpdate, accountLoaded, [] { return ctl<WSExchange>(account(), "wbWSAccount"); },
+     "ws-updateinfo.php", 11, "Updating account information... (10)"},
+    {kCases[3], showPasswordDialog, sendPasswordChange, dialogLoaded,
+     [] { return ctl<WSExchange>(dialog(), "wbWSChangePassword"); }, "ws-changepassword.php", 20,
+     "Sending request for change password... (20)"},
+};
+
+class NoAnswer : public ExchangeTest, public ::testing::WithParamInterface<NoAnswerCase> { };
 
 } // namespace
 
@@ -252,4 +308,45 @@ TEST_P(ExchangeTimeOut, TheLimitTickShowsTheMessageAndALateAnswerIsStillHandled)
 INSTANTIATE_TEST_SUITE_P(EachExchange, ExchangeTimeOut, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TimeOutCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+TEST_P(NoAnswer, AWholePageOrAnHttpErrorEndsInTheTimeOutAtTheLimit)
+{
+    const NoAnswerCase& c = GetParam();
+    struct Reply {
+        const char* name;
+        TestHttpServer::Answer answer;
+    };
+    const Reply replies[] = {
+        {"whole page",
+         TestHttpServer::reply("<html><head><title>Error</title></head><body><resultset>1</resultset></body></html>")},
+        {"HTTP 500", TestHttpServer::reply("<resultset>1</resultset>", 500)},
+    };
+    c.show(*this);
+    ASSERT_TRUE(c.loaded());
+    for (const Reply& r : replies) {
+        SCOPED_TRACE(r.name);
+        pl::MessageBoxSeam::clear();
+        server.enqueue(r.answer);
+        c.send();
+        settleExchange(c.exchange());
+        EXPECT_TRUE(c.timeOut.timer()->isActive());
+        EXPECT_TRUE(c.exchange()->LocationURL().contains(QLatin1String(c.page))) << "no reset navigation";
+        QString statusAtBox;
+        pl::MessageBoxSeam::setOnShow([&](const pl::MessageBoxSeam::Shown&) { statusAtBox = status(); });
+        for (int i = 0; i < c.ticksToTheLimit && prompts().isEmpty(); ++i)
+            c.timeOut.tick();
+        pl::MessageBoxSeam::setOnShow({});
+        EXPECT_EQ(statusAtBox, QString::fromLatin1(c.statusAtTheLimit));
+        EXPECT_EQ(prompts(), QStringList{kTimedOut});
+        EXPECT_EQ(status(), QString::fromLatin1(c.timeOut.timedOutStatus));
+        EXPECT_FALSE(c.timeOut.timer()->isActive());
+        EXPECT_TRUE(c.loaded());
+    }
+    EXPECT_EQ(server.requestLines().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountAndPassword, NoAnswer, ::testing::ValuesIn(kNoAnswerCases),
+                         [](const ::testing::TestParamInfo<NoAnswerCase>& info) {
+                             return std::string(info.param.timeOut.name);
                          });

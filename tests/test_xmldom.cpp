@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class XmlDom : public AppTest { };
 
 TEST_F(XmlDom, OnlyAWellFormedFileHasARoot)
@@ -37,6 +41,33 @@ TEST_F(XmlDom, OnlyAWellFormedFileHasARoot)
         EXPECT_EQ(doc.documentElement().isNothing(), !c.loads) << c.name;
         EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).isNothing(), !c.loads) << c.name;
     }
+}
+
+// In a child process with a time limit: a loader that waits on the pipe fails this test only.
+TEST_F(XmlDom, AFileThatIsNotRegularIsNoDocumentAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Exits with 0 when the pipe left the document without a root, as a missing file does.
+    EXPECT_EXIT(
+        {
+            const QString pipe = filesPath(QStringLiteral("pipe.xml"));
+            if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+                std::_Exit(1);
+            ::alarm(20);
+            pl::DOMDocument doc;
+            if (!doc.loadXML(QStringLiteral("<r/>")))
+                std::_Exit(1);
+            const bool loaded = doc.load(pipe);
+            std::_Exit(!loaded && doc.documentElement().isNothing() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    pl::DOMDocument doc;
+    EXPECT_FALSE(doc.load(filesPath())) << "a folder";
+    // What is not caught: a link to a document is read through.
+    const QString target = writeFile(QStringLiteral("Files/target.xml"), "<r/>");
+    ASSERT_TRUE(QFile::link(target, filesPath(QStringLiteral("link.xml"))));
+    EXPECT_TRUE(doc.load(filesPath(QStringLiteral("link.xml"))));
 }
 
 TEST_F(XmlDom, SelectsTheFirstElementInDocumentOrder)
