@@ -5,6 +5,7 @@
 #include "wsexchange.h"
 
 #include "platform/apppath.h"
+#include "platform/controlevents.h"
 #include "platform/doevents.h"
 #include "platform/filecopy.h"
 #include "platform/msgbox.h"
@@ -14,7 +15,6 @@
 #include "services/modForm.h"
 #include "services/modPelmor.h"
 
-#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -22,6 +22,8 @@ namespace {
 WSSetup updateSetup()
 {
     WSSetup s;
+    s.name = QStringLiteral("wbWSAccount");
+    s.timerName = QStringLiteral("tmrUpdateTimeout");
     s.script = QStringLiteral("ws-updateinfo.php");
     s.progressText = QStringLiteral("Updating account information... ");
     s.timeoutStatus = QStringLiteral("Unable to update account information due to internet connection time out.");
@@ -53,34 +55,16 @@ void frmAccountInformation::controlsCreated(QWidget* w)
     ui->Country->setCurrentIndex(-1);
     Dialog = pl::CommonDialog();
 
-    tmrUpdateTimeout = pl::timerControl(w, QStringLiteral("tmrUpdateTimeout"), 1000);
-    wbWSAccount = new WSExchange(*this, updateSetup(), tmrUpdateTimeout, &mintTimeoutCounter, w);
-    wbWSAccount->setObjectName(QStringLiteral("wbWSAccount"));
+    wbWSAccount = new WSExchange(*this, updateSetup(), &mintTimeoutCounter, w);
     wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);
 
     connect(ui->OpenLogo, &QPushButton::clicked, this, &frmAccountInformation::OpenLogo_Click);
     connect(ui->ClearLogo, &QPushButton::clicked, this, &frmAccountInformation::ClearLogo_Click);
     connect(ui->Update, &QPushButton::clicked, this, &frmAccountInformation::Update_Click);
     connect(ui->Close, &QPushButton::clicked, this, &frmAccountInformation::Close_Click);
-    connect(tmrUpdateTimeout, &QTimer::timeout, this, &frmAccountInformation::tmrUpdateTimeout_Timer);
+    connect(wbWSAccount->timer(), &QTimer::timeout, this, &frmAccountInformation::tmrUpdateTimeout_Timer);
     connect(wbWSAccount, &WSExchange::NavigateComplete2, this, &frmAccountInformation::wbWSAccount_NavigateComplete2);
-    ui->Heading->installEventFilter(this);
-}
-
-void frmAccountInformation::controlsDestroyed()
-{
-    tmrUpdateTimeout = nullptr;
-    wbWSAccount = nullptr;
-    UiForm::controlsDestroyed();
-}
-
-bool frmAccountInformation::eventFilter(QObject* watched, QEvent* event)
-{
-    if (ui && watched == ui->Heading && event->type() == QEvent::MouseButtonDblClick) {
-        Heading_DblClick();
-        return true;
-    }
-    return pl::Form::eventFilter(watched, event);
+    pl::onDblClick(ui->Heading, [this] { Heading_DblClick(); });
 }
 
 void frmAccountInformation::Form_Load()

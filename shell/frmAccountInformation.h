@@ -4,7 +4,6 @@
 #include "platform/form.h"
 
 class QLabel;
-class QTimer;
 class QWidget;
 class WSExchange;
 
@@ -33,16 +32,13 @@ public:
 
 protected:
     void controlsCreated(QWidget* window) override;
-    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mGetRegisterResponseData();
 
-    QTimer* tmrUpdateTimeout = nullptr;
-    WSExchange* wbWSAccount = nullptr;
+    QPointer<WSExchange> wbWSAccount;
     pl::CommonDialog Dialog;
     qint16 mintTimeoutCounter = 0;
 };

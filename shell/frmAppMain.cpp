@@ -13,6 +13,7 @@
 #include "services/modRegistry.h"
 #include "ui_frmAppMain.h"
 
+#include "platform/controlevents.h"
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -97,8 +98,11 @@ void frmAppMain::controlsCreated(QWidget* window)
     // A double-click anywhere on the strip is the strip's own.
     ui->lblLoginStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->lblStatus->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui->picStatus->installEventFilter(this);
-    window->installEventFilter(this);
+    pl::onDblClick(ui->picStatus, [this] { picStatus_DblClick(); });
+    pl::onEvent(window, QEvent::Resize, [this](QEvent*) {
+        MDIForm_Resize();
+        return false;
+    });
 
     connect(ui->mnuClose, &QAction::triggered, this, &frmAppMain::mnuClose_Click);
     connect(ui->mnuExit, &QAction::triggered, this, &frmAppMain::mnuExit_Click);
@@ -109,17 +113,6 @@ void frmAppMain::controlsCreated(QWidget* window)
     connect(ui->mnuAbout, &QAction::triggered, this, &frmAppMain::mnuAbout_Click);
     connect(ui->tvMenu, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item, int) { tvMenu_NodeClick(item); });
-}
-
-bool frmAppMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (ui && watched == ui->picStatus && event->type() == QEvent::MouseButtonDblClick) {
-        picStatus_DblClick();
-        return true;
-    }
-    if (ui && watched == widget() && event->type() == QEvent::Resize)
-        MDIForm_Resize();
-    return pl::Form::eventFilter(watched, event);
 }
 
 QLabel* frmAppMain::lblStatus()

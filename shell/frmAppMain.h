@@ -66,7 +66,6 @@ protected:
     void Form_Load() override { MDIForm_Load(); }
     void Form_Activate() override { MDIForm_Activate(); }
     void Form_Unload() override { MDIForm_Unload(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // form: the window's instance, made on first use.

@@ -4,11 +4,11 @@
 #include "ui_frmChangePassword.h"
 #include "wsexchange.h"
 
+#include "platform/controlevents.h"
 #include "platform/msgbox.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
 
-#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -16,6 +16,8 @@ namespace {
 WSSetup changePasswordSetup()
 {
     WSSetup s;
+    s.name = QStringLiteral("wbWSChangePassword");
+    s.timerName = QStringLiteral("ChangePasswordTimeout");
     s.script = QStringLiteral("ws-changepassword.php");
     s.startStatus = QStringLiteral("Sending request for change password...");
     s.progressText = QStringLiteral("Sending request for change password... ");
@@ -37,50 +39,17 @@ frmChangePassword::frmChangePassword()
 
 void frmChangePassword::controlsCreated(QWidget* w)
 {
-    // Owned by the main window, as a dialog of the program.
-
-    ChangePasswordTimeout = pl::timerControl(w, QStringLiteral("ChangePasswordTimeout"), 1000);
-    wbWSChangePassword = new WSExchange(*this, changePasswordSetup(), ChangePasswordTimeout, &mintTimeoutCounter, w);
-    wbWSChangePassword->setObjectName(QStringLiteral("wbWSChangePassword"));
+    wbWSChangePassword = new WSExchange(*this, changePasswordSetup(), &mintTimeoutCounter, w);
     wbWSChangePassword->setViews(nullptr, ui->wbWSChangePasswordPage);
 
     connect(ui->Change, &QPushButton::clicked, this, &frmChangePassword::Change_Click);
     connect(ui->Cancel, &QPushButton::clicked, this, &frmChangePassword::Cancel_Click);
-    connect(ChangePasswordTimeout, &QTimer::timeout, this, &frmChangePassword::ChangePasswordTimeout_Timer);
+    connect(wbWSChangePassword->timer(), &QTimer::timeout, this, &frmChangePassword::ChangePasswordTimeout_Timer);
     connect(wbWSChangePassword, &WSExchange::NavigateComplete2, this,
             &frmChangePassword::wbWSChangePassword_NavigateComplete2);
-    for (QLineEdit* box : {ui->Current, ui->New, ui->Confirm})
-        box->installEventFilter(this);
-}
-
-void frmChangePassword::controlsDestroyed()
-{
-    ChangePasswordTimeout = nullptr;
-    wbWSChangePassword = nullptr;
-    UiForm::controlsDestroyed();
-}
-
-bool frmChangePassword::eventFilter(QObject* watched, QEvent* event)
-{
-    if (ui && event->type() == QEvent::FocusIn) {
-        // After the box's own focus handling, which may select all of it.
-        if (watched == ui->Current)
-            QTimer::singleShot(0, this, [this] {
-                if (ui)
-                    Current_GotFocus();
-            });
-        else if (watched == ui->New)
-            QTimer::singleShot(0, this, [this] {
-                if (ui)
-                    New_GotFocus();
-            });
-        else if (watched == ui->Confirm)
-            QTimer::singleShot(0, this, [this] {
-                if (ui)
-                    Confirm_GotFocus();
-            });
-    }
-    return pl::Form::eventFilter(watched, event);
+    pl::onGotFocus(ui->Current, [this] { Current_GotFocus(); });
+    pl::onGotFocus(ui->New, [this] { New_GotFocus(); });
+    pl::onGotFocus(ui->Confirm, [this] { Confirm_GotFocus(); });
 }
 
 void frmChangePassword::Form_Activate()

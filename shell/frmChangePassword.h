@@ -3,7 +3,6 @@
 #include "platform/form.h"
 
 class QLineEdit;
-class QTimer;
 class QWidget;
 class WSExchange;
 
@@ -29,14 +28,11 @@ public:
 
 protected:
     void controlsCreated(QWidget* window) override;
-    void controlsDestroyed() override;
     void Form_Activate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mGetResponseData();
 
-    QTimer* ChangePasswordTimeout = nullptr;
-    WSExchange* wbWSChangePassword = nullptr;
+    QPointer<WSExchange> wbWSChangePassword;
     qint16 mintTimeoutCounter = 0;
 };

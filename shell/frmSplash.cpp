@@ -3,7 +3,8 @@
 #include "frmAppMain.h"
 #include "ui_frmSplash.h"
 
-#include <QEvent>
+#include "platform/controlevents.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -47,30 +48,12 @@ void frmSplash::controlsCreated(QWidget* w)
     ui->picSplash->setPixmap(splashPicture(ui->picSplash->size()));
     // A double-click on the picture is the window's own; one on the label is not.
     ui->picSplash->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui->Status->installEventFilter(this);
+    pl::onEvent(ui->Status, QEvent::MouseButtonDblClick, [](QEvent*) { return true; });
+    pl::onDblClick(w, [this] { Form_DblClick(); });
 
     Starter = pl::timerControl(w, QStringLiteral("Starter"), 500);
     connect(Starter, &QTimer::timeout, this, &frmSplash::Starter_Timer);
     Starter->start();
-}
-
-void frmSplash::controlsDestroyed()
-{
-    Starter = nullptr;
-    UiForm::controlsDestroyed();
-}
-
-bool frmSplash::eventFilter(QObject* watched, QEvent* event)
-{
-    if (ui && event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == ui->Status)
-            return true;
-        if (watched == widget()) {
-            Form_DblClick();
-            return true;
-        }
-    }
-    return pl::Form::eventFilter(watched, event);
 }
 
 void frmSplash::Form_Load()

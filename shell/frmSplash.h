@@ -22,12 +22,10 @@ public:
 
 protected:
     void controlsCreated(QWidget* window) override;
-    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTimer* Starter = nullptr;
+    QPointer<QTimer> Starter;
     int mintStage = 0;
 };

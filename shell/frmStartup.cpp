@@ -6,6 +6,7 @@
 #include "ui_frmStartup.h"
 #include "wsexchange.h"
 
+#include "platform/controlevents.h"
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -14,11 +15,11 @@
 #include "services/modPelmor.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -93,6 +94,8 @@ WSSetup loginSetup()
     WSSetup s = signSetup(QStringLiteral("ws-login.php"), QStringLiteral("Signing in, please wait..."),
                           QStringLiteral("Unable to sign in due to internet connection time out."),
                           QStringLiteral("mGetLoginResponseData"));
+    s.name = QStringLiteral("wbWSLogin");
+    s.timerName = QStringLiteral("tmrLoginTimeout");
     s.yieldAfterSend = true;
     s.yieldOnTick = true;
     return s;
@@ -100,9 +103,12 @@ WSSetup loginSetup()
 
 WSSetup registerSetup()
 {
-    return signSetup(QStringLiteral("ws-register.php"), QStringLiteral("Signing up, please wait..."),
-                     QStringLiteral("Unable to sign up due to internet connection time out."),
-                     QStringLiteral("mGetRegisterResponseData"));
+    WSSetup s = signSetup(QStringLiteral("ws-register.php"), QStringLiteral("Signing up, please wait..."),
+                          QStringLiteral("Unable to sign up due to internet connection time out."),
+                          QStringLiteral("mGetRegisterResponseData"));
+    s.name = QStringLiteral("wbWSRegister");
+    s.timerName = QStringLiteral("tmrRegisterTimeout");
+    return s;
 }
 
 } // namespace
@@ -121,15 +127,10 @@ void frmStartup::controlsCreated(QWidget* w)
     ui->cboCountry->addItems(countryList());
     ui->cboCountry->setCurrentIndex(-1);
 
-    tmrLoginTimeout = pl::timerControl(w, QStringLiteral("tmrLoginTimeout"), 1000);
-    tmrRegisterTimeout = pl::timerControl(w, QStringLiteral("tmrRegisterTimeout"), 1000);
-
     // Both exchanges count on the window's one counter.
-    wbWSLogin = new WSExchange(*this, loginSetup(), tmrLoginTimeout, &mintTimeoutCounter, w);
-    wbWSLogin->setObjectName(QStringLiteral("wbWSLogin"));
+    wbWSLogin = new WSExchange(*this, loginSetup(), &mintTimeoutCounter, w);
     wbWSLogin->setViews(ui->URLString2, ui->wbWSLoginPage);
-    wbWSRegister = new WSExchange(*this, registerSetup(), tmrRegisterTimeout, &mintTimeoutCounter, w);
-    wbWSRegister->setObjectName(QStringLiteral("wbWSRegister"));
+    wbWSRegister = new WSExchange(*this, registerSetup(), &mintTimeoutCounter, w);
     wbWSRegister->setViews(ui->URLString, ui->wbWSRegisterPage);
 
     connect(ui->cmdSignin, &QPushButton::clicked, this, &frmStartup::cmdSignin_Click);
@@ -138,114 +139,40 @@ void frmStartup::controlsCreated(QWidget* w)
     connect(ui->cmdExit, &QPushButton::clicked, this, &frmStartup::cmdExit_Click);
     connect(wbWSLogin, &WSExchange::NavigateComplete2, this, &frmStartup::wbWSLogin_NavigateComplete2);
     connect(wbWSRegister, &WSExchange::NavigateComplete2, this, &frmStartup::wbWSRegister_NavigateComplete2);
-    connect(tmrLoginTimeout, &QTimer::timeout, this, &frmStartup::tmrLoginTimeout_Timer);
-    connect(tmrRegisterTimeout, &QTimer::timeout, this, &frmStartup::tmrRegisterTimeout_Timer);
+    connect(wbWSLogin->timer(), &QTimer::timeout, this, &frmStartup::tmrLoginTimeout_Timer);
+    connect(wbWSRegister->timer(), &QTimer::timeout, this, &frmStartup::tmrRegisterTimeout_Timer);
 
-    connect(ui->txtEmail, &QLineEdit::textChanged, this, &frmStartup::txtEmail_Change);
-    connect(ui->txtPassword, &QLineEdit::textChanged, this, &frmStartup::txtPassword_Change);
-    connect(ui->txtFirstName, &QLineEdit::textChanged, this, &frmStartup::txtFirstName_Change);
-    connect(ui->txtLastName, &QLineEdit::textChanged, this, &frmStartup::txtLastName_Change);
-    connect(ui->txtUserEmail, &QLineEdit::textChanged, this, &frmStartup::txtUserEmail_Change);
-    connect(ui->txtUserPassword, &QLineEdit::textChanged, this, &frmStartup::txtUserPassword_Change);
+    // The text boxes: what typing does, and where Enter goes.
+    const std::tuple<QLineEdit*, void (frmStartup::*)(), void (frmStartup::*)(int)> boxes[] = {
+        {ui->txtEmail, &frmStartup::txtEmail_Change, &frmStartup::txtEmail_KeyPress},
+        {ui->txtPassword, &frmStartup::txtPassword_Change, &frmStartup::txtPassword_KeyPress},
+        {ui->txtFirstName, &frmStartup::txtFirstName_Change, &frmStartup::txtFirstName_KeyPress},
+        {ui->txtLastName, &frmStartup::txtLastName_Change, &frmStartup::txtLastName_KeyPress},
+        {ui->txtUserEmail, &frmStartup::txtUserEmail_Change, &frmStartup::txtUserEmail_KeyPress},
+        {ui->txtUserPassword, &frmStartup::txtUserPassword_Change, &frmStartup::txtUserPassword_KeyPress},
+    };
+    for (const auto& [box, change, keyPress] : boxes) {
+        connect(box, &QLineEdit::textChanged, this, change);
+        pl::onEnterKey(box, [this, keyPress = keyPress](int KeyAscii) { (this->*keyPress)(KeyAscii); });
+    }
     connect(ui->cboCountry, &QComboBox::editTextChanged, this, &frmStartup::cboCountry_Change);
     connect(ui->cboCountry, &QComboBox::currentIndexChanged, this, &frmStartup::cboCountry_Click);
-    for (QWidget* box : {static_cast<QWidget*>(ui->txtEmail), static_cast<QWidget*>(ui->txtPassword),
-                         static_cast<QWidget*>(ui->txtFirstName), static_cast<QWidget*>(ui->txtLastName),
-                         static_cast<QWidget*>(ui->cboCountry), static_cast<QWidget*>(ui->txtUserEmail),
-                         static_cast<QWidget*>(ui->txtUserPassword)})
-        box->installEventFilter(this);
-    ui->frmSignIn->installEventFilter(this);
-    ui->frmSignUp->installEventFilter(this);
+    pl::onEnterKey(ui->cboCountry, [this](int KeyAscii) { cboCountry_KeyPress(KeyAscii); });
+    pl::onGotFocus(ui->txtEmail, [this] { txtEmail_GotFocus(); });
+    pl::onGotFocus(ui->txtPassword, [this] { txtPassword_GotFocus(); });
+    pl::onDblClick(ui->frmSignIn, [this] { frmSignIn_DblClick(); });
+    pl::onDblClick(ui->frmSignUp, [this] { frmSignUp_DblClick(); });
 
-    w->setMouseTracking(true);
-    for (QLabel* label :
-         {ui->PressRelease1, ui->PressRelease2, ui->PressRelease3, ui->PressRelease4, ui->PressRelease5}) {
-        label->setMouseTracking(true);
-        label->installEventFilter(this);
-    }
-}
-
-void frmStartup::controlsDestroyed()
-{
-    tmrLoginTimeout = tmrRegisterTimeout = nullptr;
-    wbWSLogin = wbWSRegister = nullptr;
-    UiForm::controlsDestroyed();
-}
-
-bool frmStartup::keyPress(QObject* watched, int KeyAscii)
-{
-    const std::pair<QObject*, void (frmStartup::*)(int)> handlers[] = {
-        {ui->txtEmail, &frmStartup::txtEmail_KeyPress},
-        {ui->txtPassword, &frmStartup::txtPassword_KeyPress},
-        {ui->txtFirstName, &frmStartup::txtFirstName_KeyPress},
-        {ui->txtLastName, &frmStartup::txtLastName_KeyPress},
-        {ui->cboCountry, &frmStartup::cboCountry_KeyPress},
-        {ui->txtUserEmail, &frmStartup::txtUserEmail_KeyPress},
-        {ui->txtUserPassword, &frmStartup::txtUserPassword_KeyPress},
+    const std::pair<QLabel*, void (frmStartup::*)()> pressReleases[] = {
+        {ui->PressRelease1, &frmStartup::PressRelease1_MouseMove},
+        {ui->PressRelease2, &frmStartup::PressRelease2_MouseMove},
+        {ui->PressRelease3, &frmStartup::PressRelease3_MouseMove},
+        {ui->PressRelease4, &frmStartup::PressRelease4_MouseMove},
+        {ui->PressRelease5, &frmStartup::PressRelease5_MouseMove},
     };
-    for (const auto& [box, handler] : handlers) {
-        if (watched == box) {
-            (this->*handler)(KeyAscii);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool frmStartup::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!ui)
-        return pl::Form::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        // Only Enter has a meaning here; other keys are left to the box.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keyPress(watched, 13))
-            return true;
-        break;
-    }
-    case QEvent::FocusIn:
-        // After the box's own focus handling, which may select all of it.
-        if (watched == ui->txtEmail)
-            QTimer::singleShot(0, this, [this] {
-                if (ui)
-                    txtEmail_GotFocus();
-            });
-        else if (watched == ui->txtPassword)
-            QTimer::singleShot(0, this, [this] {
-                if (ui)
-                    txtPassword_GotFocus();
-            });
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (watched == ui->frmSignIn) {
-            frmSignIn_DblClick();
-            return true;
-        }
-        if (watched == ui->frmSignUp) {
-            frmSignUp_DblClick();
-            return true;
-        }
-        break;
-    case QEvent::MouseMove: {
-        if (watched == ui->PressRelease1)
-            PressRelease1_MouseMove();
-        else if (watched == ui->PressRelease2)
-            PressRelease2_MouseMove();
-        else if (watched == ui->PressRelease3)
-            PressRelease3_MouseMove();
-        else if (watched == ui->PressRelease4)
-            PressRelease4_MouseMove();
-        else if (watched == ui->PressRelease5)
-            PressRelease5_MouseMove();
-        else if (watched == widget())
-            Form_MouseMove();
-        break;
-    }
-    default:
-        break;
-    }
-    return pl::Form::eventFilter(watched, event);
+    for (const auto& [label, mouseMove] : pressReleases)
+        pl::onMouseMove(label, [this, mouseMove = mouseMove] { (this->*mouseMove)(); });
+    pl::onMouseMove(w, [this] { Form_MouseMove(); });
 }
 
 void frmStartup::Form_Load()

@@ -2,7 +2,6 @@
 
 #include "platform/form.h"
 
-class QTimer;
 class QWidget;
 class WSExchange;
 
@@ -56,26 +55,20 @@ public:
 
 protected:
     void controlsCreated(QWidget* window) override;
-    void controlsDestroyed() override;
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mGetLoginResponseData();
     void mGetRegisterResponseData();
     // A failed field check: coloured box, message, focus.
     void refuse(QWidget* box, const QString& message);
-    // Hands a key to the KeyPress handler of the box; true when the box has one.
-    bool keyPress(QObject* watched, int KeyAscii);
     // The label under the mouse (1 to 5) bold, the others regular; 0: all regular.
     void boldPressRelease(int index);
 
-    QTimer* tmrLoginTimeout = nullptr;
-    QTimer* tmrRegisterTimeout = nullptr;
-    WSExchange* wbWSLogin = nullptr;
-    WSExchange* wbWSRegister = nullptr;
+    QPointer<WSExchange> wbWSLogin;
+    QPointer<WSExchange> wbWSRegister;
     qint16 mintTimeoutCounter = 0;
     bool mboolExiting = false;
 };

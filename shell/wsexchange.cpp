@@ -83,13 +83,19 @@ QString WSReply::node(const QString& name) const
     return QString::fromUtf8(pl::textContent(found));
 }
 
-WSExchange::WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* counter, QObject* parent)
-    : QObject(parent)
+WSExchange::WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window)
+    : QObject(window)
     , m_owner(&owner)
     , m_setup(std::move(setup))
-    , m_timer(timer)
+    , m_timer(pl::timerControl(window, m_setup.timerName, 1000))
     , m_counter(counter)
 {
+    setObjectName(m_setup.name);
+}
+
+QTimer* WSExchange::timer() const
+{
+    return m_timer;
 }
 
 WSExchange::~WSExchange()

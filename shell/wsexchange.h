@@ -11,6 +11,7 @@
 class HttpGet;
 class QPlainTextEdit;
 class QTimer;
+class QWidget;
 
 namespace pl {
 class Form;
@@ -39,8 +40,11 @@ private:
     std::unique_ptr<pugi::xml_document> m_doc;
 };
 
-// What one exchange of a window is made of: its script, texts, limit and parser.
+// What one exchange of a window is made of: its names, script, texts, limit and parser.
 struct WSSetup {
+    // The names the window's code gives the hidden browser and its timer (tests find them so).
+    QString name;
+    QString timerName;
     QString script;
     // Written when the request goes out; empty: none.
     QString startStatus;
@@ -71,9 +75,9 @@ class WSExchange : public QObject {
 public:
     using ResultHandler = std::function<void(const QString& code, const WSReply& reply)>;
 
-    // The timer and the tick counter belong to the window (two exchanges may share a counter);
-    // the exchange dies with the window's controls.
-    WSExchange(pl::Form& owner, WSSetup setup, QTimer* timer, qint16* counter, QObject* parent);
+    // The exchange and its timer (one second, not started) are controls of the window: they die
+    // with its other controls. The tick counter is the window's; two exchanges may share it.
+    WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window);
     ~WSExchange() override;
 
     // The service's address of the script with the keys in their order, each value
@@ -96,6 +100,8 @@ public:
     // The parser's body: turns the last reply into a result code and hands it to the handler,
     // with the error report for a reply that is not one.
     void parseReply(const ResultHandler& handler);
+
+    QTimer* timer() const;
 
     // Where the browser stands: the last URL navigated to.
     QString LocationURL() const { return m_location; }

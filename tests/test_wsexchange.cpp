@@ -59,11 +59,10 @@ protected:
     QWidget* createControls() override
     {
         auto* w = new QWidget;
-        tmrProbe = new QTimer(w);
-        tmrProbe->setInterval(1000);
         urlBox = new QPlainTextEdit(w);
         pageBox = new QPlainTextEdit(w);
-        wbProbe = new WSExchange(*this, m_setup, tmrProbe, &mintTimeoutCounter, w);
+        wbProbe = new WSExchange(*this, m_setup, &mintTimeoutCounter, w);
+        tmrProbe = wbProbe->timer();
         wbProbe->setViews(urlBox, pageBox);
         connect(wbProbe, &WSExchange::NavigateComplete2, this, [this] { mGetProbeResponseData(); });
         connect(tmrProbe, &QTimer::timeout, this, [this] { wbProbe->tick(); });
@@ -601,8 +600,8 @@ TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
     ExchangeForm& form = make();
     WSSetup other = probeSetup();
     other.script = QStringLiteral("ws-other.php");
-    auto* timer = new QTimer(form.widget());
-    auto* second = new WSExchange(form, other, timer, &form.mintTimeoutCounter, form.widget());
+    auto* second = new WSExchange(form, other, &form.mintTimeoutCounter, form.widget());
+    QTimer* timer = second->timer();
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     form.wbProbe->tick();
