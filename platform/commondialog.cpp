@@ -1,26 +1,12 @@
 #include "commondialog.h"
 
-#include "dialogseam.h"
 #include "form.h"
 #include "runtimeerror.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
-#include <optional>
 
 namespace pl {
-
-namespace {
-
-using SeamState = DialogSeam<CommonDialogSeam::Shown, std::optional<QString>>;
-
-SeamState& seam()
-{
-    static SeamState s;
-    return s;
-}
-
-} // namespace
 
 QStringList qtNameFilters(const QString& filter)
 {
@@ -50,14 +36,9 @@ void CommonDialog::ShowSave()
 void CommonDialog::show(bool save)
 {
     std::optional<QString> chosen;
-    if (seam().enabled) {
-        const CommonDialogSeam::Shown shown{save,        InitDir, DialogTitle, Filter,
-                                            FilterIndex, Flags,   CancelError, FileName};
-        seam().shown.append(shown);
-        if (seam().onShow)
-            seam().onShow(shown);
-        if (!seam().answers.isEmpty())
-            chosen = seam().answers.dequeue();
+    if (CommonDialogSeam::isEnabled()) {
+        const ShownFileDialog shown{save, InitDir, DialogTitle, Filter, FilterIndex, Flags, CancelError, FileName};
+        chosen = CommonDialogSeam::answer(shown).value_or(std::nullopt); // nothing queued: a cancel
     } else {
         QFileDialog dialog(Forms::mainWindow(), DialogTitle, InitDir);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -83,47 +64,5 @@ void CommonDialog::show(bool save)
     }
     FileName = *chosen;
 }
-
-namespace CommonDialogSeam {
-
-void enable()
-{
-    seam().enabled = true;
-}
-void disable()
-{
-    seam().enabled = false;
-}
-bool isEnabled()
-{
-    return seam().enabled;
-}
-void setNextPath(const QString& path)
-{
-    seam().answers.enqueue(path);
-}
-void setNextCancel()
-{
-    seam().answers.enqueue(std::nullopt);
-}
-void setOnShow(std::function<void(const Shown&)> callback)
-{
-    seam().onShow = std::move(callback);
-}
-const QList<Shown>& shown()
-{
-    return seam().shown;
-}
-int pending()
-{
-    return int(seam().answers.size());
-}
-
-void clear()
-{
-    seam().clear();
-}
-
-} // namespace CommonDialogSeam
 
 } // namespace pl

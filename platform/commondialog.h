@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QList>
+#include "dialogseam.h"
+
 #include <QString>
-#include <functional>
+#include <optional>
 
 namespace pl {
 
 // Flags of the open and save dialogs, with the values of the original control.
 enum CommonDialogFlags : long {
-    cdlOFNReadOnly = 0x1,
     cdlOFNOverwritePrompt = 0x2,
     cdlOFNHideReadOnly = 0x4,
     cdlOFNNoChangeDir = 0x8,
@@ -44,11 +44,7 @@ private:
 // Qt's name filters for a filter in the original's form.
 QStringList qtNameFilters(const QString& filter);
 
-// Test seam: while enabled no dialog is shown; each showing is recorded and answered from the
-// queue of next answers (a path, or a cancel), or cancelled when the queue is empty.
-namespace CommonDialogSeam {
-
-struct Shown {
+struct ShownFileDialog {
     bool save;
     QString initDir;
     QString title;
@@ -59,18 +55,17 @@ struct Shown {
     QString fileName; // the name proposed
 };
 
-void enable();
-void disable();
-bool isEnabled();
-void setNextPath(const QString& path);
-void setNextCancel();
-// Runs while the dialog is "open", before the answer is given.
-void setOnShow(std::function<void(const Shown&)> callback);
-const QList<Shown>& shown();
-// Answers still queued.
-int pending();
-void clear();
+// Test seam: while enabled no dialog is shown; each showing is recorded and answered from the
+// queue of next answers (a path, or a cancel), or cancelled when the queue is empty.
+class CommonDialogSeam : public DialogSeam<ShownFileDialog, std::optional<QString>> {
+public:
+    static void setNextPath(const QString& path) { state().answers.enqueue(path); }
+    static void setNextCancel() { state().answers.enqueue(std::nullopt); }
+    // Answers still queued.
+    static int pending() { return int(state().answers.size()); }
 
-} // namespace CommonDialogSeam
+private:
+    friend class CommonDialog;
+};
 
 } // namespace pl

@@ -1,29 +1,67 @@
 #include "msgbox.h"
 
-#include "dialogseam.h"
-
 #include <QApplication>
 #include <QGridLayout>
+#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStyle>
+#include <algorithm>
+#include <iterator>
 
 namespace pl {
 
 namespace {
 
-using SeamState = DialogSeam<MessageBoxSeam::Shown, int>;
+// What each set of buttons shows, which button Esc presses, what a box closed or gone while open
+// answers, and what the test seam answers when no answer is queued.
+struct ButtonSet {
+    int style;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton escape;
+    int closed;
+    int byDefault;
+};
 
-SeamState& seam()
+const ButtonSet kButtonSets[] = {
+    {vbOKOnly, QMessageBox::Ok, QMessageBox::NoButton, vbOK, vbOK},
+    {vbOKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, vbCancel, vbOK},
+    {vbYesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, vbNo, vbYes},
+};
+
+// A style with buttons we do not know shows OK alone.
+const ButtonSet& buttonSet(int style)
 {
-    static SeamState state;
-    return state;
+    const auto found = std::find_if(std::begin(kButtonSets), std::end(kButtonSets),
+                                    [style](const ButtonSet& set) { return set.style == (style & 7); });
+    return found == std::end(kButtonSets) ? kButtonSets[0] : *found;
 }
 
-int defaultAnswer(int buttons)
+QMessageBox::Icon iconOf(int style)
 {
-    return buttons == vbYesNo ? vbYes : vbOK;
+    static const QHash<int, QMessageBox::Icon> icons = {
+        {vbCritical, QMessageBox::Critical},
+        {vbQuestion, QMessageBox::Question},
+        {vbExclamation, QMessageBox::Warning},
+        {vbInformation, QMessageBox::Information},
+    };
+    return icons.value(style & 0x70, QMessageBox::NoIcon);
+}
+
+// The answer for the button clicked; anything else is the box closed or gone.
+int answerOf(int clicked, const ButtonSet& set)
+{
+    switch (clicked) {
+    case QMessageBox::Ok:
+        return vbOK;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    default:
+        return set.closed;
+    }
 }
 
 // A window manager draws the title beside the window's icon and buttons, often in bold: a box only
@@ -46,103 +84,24 @@ int showDialog(const QString& prompt, int style, const QString& title)
     QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
     box->setWindowTitle(title);
     box->setText(prompt);
-    switch (style & 0x70) {
-    case vbCritical:
-        box->setIcon(QMessageBox::Critical);
-        break;
-    case vbQuestion:
-        box->setIcon(QMessageBox::Question);
-        break;
-    case vbExclamation:
-        box->setIcon(QMessageBox::Warning);
-        break;
-    case vbInformation:
-        box->setIcon(QMessageBox::Information);
-        break;
-    default:
-        box->setIcon(QMessageBox::NoIcon);
-        break;
-    }
-    switch (style & 7) {
-    case vbOKCancel:
-        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box->setEscapeButton(QMessageBox::Cancel);
-        break;
-    case vbYesNo:
-        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setEscapeButton(QMessageBox::No);
-        break;
-    default:
-        box->setStandardButtons(QMessageBox::Ok);
-        break;
-    }
+    box->setIcon(iconOf(style));
+    const ButtonSet& set = buttonSet(style);
+    box->setStandardButtons(set.buttons);
+    box->setEscapeButton(set.escape);
     makeRoomForTitle(*box);
     const int clicked = box->exec();
     const int answer = box ? clicked : -1;
     delete box;
-    switch (answer) {
-    case QMessageBox::Ok:
-        return vbOK;
-    case QMessageBox::Yes:
-        return vbYes;
-    case QMessageBox::No:
-        return vbNo;
-    default:
-        return (style & 7) == vbYesNo ? vbNo : ((style & 7) == vbOKOnly ? vbOK : vbCancel);
-    }
+    return answerOf(answer, set);
 }
 
 } // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
-    SeamState& s = seam();
-    if (!s.enabled)
+    if (!MessageBoxSeam::isEnabled())
         return showDialog(prompt, style, title);
-    const MessageBoxSeam::Shown box{prompt, style, title};
-    s.shown.append(box);
-    if (s.onShow) {
-        // The callback may show boxes of its own; keep it from being re-entered.
-        auto callback = std::move(s.onShow);
-        callback(box);
-        if (!s.onShow)
-            s.onShow = std::move(callback);
-    }
-    return s.answers.isEmpty() ? defaultAnswer(style & 7) : s.answers.dequeue();
+    return MessageBoxSeam::answer({prompt, style, title}).value_or(buttonSet(style).byDefault);
 }
-
-namespace MessageBoxSeam {
-
-void enable()
-{
-    seam().enabled = true;
-}
-void disable()
-{
-    seam().enabled = false;
-}
-bool isEnabled()
-{
-    return seam().enabled;
-}
-void setNextAnswer(int answer)
-{
-    seam().answers.enqueue(answer);
-}
-void setOnShow(std::function<void(const Shown&)> callback)
-{
-    seam().onShow = std::move(callback);
-}
-const QList<Shown>& shown()
-{
-    return seam().shown;
-}
-
-void clear()
-{
-    seam().clear();
-}
-
-} // namespace MessageBoxSeam
 
 } // namespace pl

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QList>
+#include "dialogseam.h"
+
 #include <QString>
-#include <functional>
 
 namespace pl {
 
-// Buttons and icon of a message box, added together as on the original platform.
-enum MsgBoxStyle : int {
+// A message box's style is its buttons plus its icon, added together as on the original platform.
+enum MsgBoxButtons : int {
     vbOKOnly = 0,
     vbOKCancel = 1,
     vbYesNo = 4,
+};
+
+enum MsgBoxIcon : int {
     vbCritical = 16,
     vbQuestion = 32,
     vbExclamation = 48,
@@ -28,11 +31,7 @@ enum MsgBoxResult : int {
 // box counts as Cancel (or No) where there is one.
 int MsgBox(const QString& prompt, int style, const QString& title);
 
-// Test seam: while enabled no dialog is shown; each box is recorded and answered from the
-// queue of next answers, or with its default button (OK, Yes) when the queue is empty.
-namespace MessageBoxSeam {
-
-struct Shown {
+struct ShownMessageBox {
     QString prompt;
     int style;
     QString title;
@@ -40,15 +39,14 @@ struct Shown {
     int icon() const { return style & 0x70; }
 };
 
-void enable();
-void disable();
-bool isEnabled();
-void setNextAnswer(int answer);
-// Runs while the box is "open", before the answer is given (to act as the member would meanwhile).
-void setOnShow(std::function<void(const Shown&)> callback);
-const QList<Shown>& shown();
-void clear();
+// Test seam: while enabled no box is shown; each box is recorded and answered from the queue of
+// next answers, or with its default button (OK, Yes) when the queue is empty.
+class MessageBoxSeam : public DialogSeam<ShownMessageBox, int> {
+public:
+    static void setNextAnswer(int answer) { state().answers.enqueue(answer); }
 
-} // namespace MessageBoxSeam
+private:
+    friend int MsgBox(const QString& prompt, int style, const QString& title);
+};
 
 } // namespace pl

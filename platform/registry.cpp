@@ -229,39 +229,37 @@ HKEY newHandle(const QString& path)
     return handle;
 }
 
+// The types stored under their names; any other is stored as "REG_" and its number.
+struct TypeName {
+    DWORD type;
+    QLatin1String name;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {REG_SZ, QLatin1String("REG_SZ")},
+    {REG_EXPAND_SZ, QLatin1String("REG_EXPAND_SZ")},
+    {REG_BINARY, QLatin1String("REG_BINARY")},
+    {REG_DWORD, QLatin1String("REG_DWORD")},
+    {REG_MULTI_SZ, QLatin1String("REG_MULTI_SZ")},
+};
+
 QString typeName(DWORD type)
 {
-    switch (type) {
-    case REG_SZ:
-        return QStringLiteral("REG_SZ");
-    case REG_EXPAND_SZ:
-        return QStringLiteral("REG_EXPAND_SZ");
-    case REG_BINARY:
-        return QStringLiteral("REG_BINARY");
-    case REG_DWORD:
-        return QStringLiteral("REG_DWORD");
-    case REG_MULTI_SZ:
-        return QStringLiteral("REG_MULTI_SZ");
-    default:
-        return QStringLiteral("REG_%1").arg(type);
-    }
+    for (const TypeName& known : kTypeNames)
+        if (known.type == type)
+            return known.name;
+    return QStringLiteral("REG_%1").arg(type);
 }
 
 bool parseType(const QString& name, DWORD* type)
 {
     if (!name.startsWith(QLatin1String("REG_")))
         return false;
-    static const QHash<QString, DWORD> known = {
-        {QStringLiteral("REG_SZ"), REG_SZ},
-        {QStringLiteral("REG_EXPAND_SZ"), REG_EXPAND_SZ},
-        {QStringLiteral("REG_BINARY"), REG_BINARY},
-        {QStringLiteral("REG_DWORD"), REG_DWORD},
-        {QStringLiteral("REG_MULTI_SZ"), REG_MULTI_SZ},
-    };
-    const auto it = known.constFind(name);
-    if (it != known.constEnd()) {
-        *type = it.value();
-        return true;
+    for (const TypeName& known : kTypeNames) {
+        if (known.name == name) {
+            *type = known.type;
+            return true;
+        }
     }
     bool ok = false;
     *type = name.mid(4).toUInt(&ok);

@@ -1,5 +1,7 @@
 #include "runtimeerror.h"
 
+#include <QHash>
+
 namespace pl {
 
 RuntimeError::RuntimeError(int number, QString description)
@@ -11,26 +13,17 @@ RuntimeError::RuntimeError(int number, QString description)
 
 QString defaultDescription(int number)
 {
-    switch (number) {
-    case errOverflow:
-        return QStringLiteral("Overflow");
-    case errFileNotFound:
-        return QStringLiteral("File not found");
-    case errDiskFull:
-        return QStringLiteral("Disk full");
-    case errPermissionDenied:
-        return QStringLiteral("Permission denied");
-    case errPathFileAccess:
-        return QStringLiteral("Path/File access error");
-    case errObjectNotSet:
-        return QStringLiteral("Object variable or With block variable not set");
-    case errInvalidPicture:
-        return QStringLiteral("Invalid picture");
-    case errCancel:
-        return QStringLiteral("Cancel was selected.");
-    default:
-        return QStringLiteral("Application-defined or object-defined error");
-    }
+    static const QHash<int, QString> descriptions = {
+        {errOverflow, QStringLiteral("Overflow")},
+        {errFileNotFound, QStringLiteral("File not found")},
+        {errDiskFull, QStringLiteral("Disk full")},
+        {errPermissionDenied, QStringLiteral("Permission denied")},
+        {errPathFileAccess, QStringLiteral("Path/File access error")},
+        {errObjectNotSet, QStringLiteral("Object variable or With block variable not set")},
+        {errInvalidPicture, QStringLiteral("Invalid picture")},
+        {errCancel, QStringLiteral("Cancel was selected.")},
+    };
+    return descriptions.value(number, QStringLiteral("Application-defined or object-defined error"));
 }
 
 void raise(int number, const QString& description)

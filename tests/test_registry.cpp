@@ -128,6 +128,25 @@ TEST_F(Settings, GetKeyValueGivesEachTypeOrEmpty)
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "a missing key or value is no error";
 }
 
+// The store's file names each type as the system does, and a type it does not know by its number:
+// a store written by an earlier run reads back with the types it was written with.
+TEST_F(Settings, TheStoreNamesEachTypeInItsFile)
+{
+    const struct {
+        DWORD type;
+        QByteArray name;
+    } types[] = {{REG_SZ, "REG_SZ"},       {REG_EXPAND_SZ, "REG_EXPAND_SZ"}, {REG_BINARY, "REG_BINARY"},
+                 {REG_DWORD, "REG_DWORD"}, {REG_MULTI_SZ, "REG_MULTI_SZ"},   {9, "REG_9"}};
+    for (const auto& t : types)
+        writeRaw(kSetup, QString::fromLatin1(t.name), t.type, QByteArray("1234", 4));
+
+    const QByteArray text = readFile(pl::reg::storePath());
+    for (const auto& t : types) {
+        EXPECT_TRUE(text.contains(t.name + '=' + t.name + ", ")) << t.name.constData();
+        EXPECT_EQ(readRaw(kSetup, QString::fromLatin1(t.name)).type, t.type) << t.name.constData();
+    }
+}
+
 TEST_F(Settings, SetKeyValueWritesTheBytesOfEachType)
 {
     RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Sz"), QStringLiteral("abc"), 1);
