@@ -64,7 +64,7 @@ TEST_F(XmlDom, AFileThatIsNotRegularIsNoDocumentAtOnce)
 
     pl::DOMDocument doc;
     EXPECT_FALSE(doc.load(filesPath())) << "a folder";
-    // What is not caught: a link to a document is read through.
+    // A link to a document is followed.
     const QString target = writeFile(QStringLiteral("Files/target.xml"), "<r/>");
     ASSERT_TRUE(QFile::link(target, filesPath(QStringLiteral("link.xml"))));
     EXPECT_TRUE(doc.load(filesPath(QStringLiteral("link.xml"))));
