@@ -81,9 +81,10 @@ protected:
     // A child window without title bar and close box.
     void setBorderless(bool borderless) { m_borderless = borderless; }
 
+private:
+    // Watches the frame only: closing, activation. Controls bind their events in controlevents.h.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
     friend class Forms;
     void activate();
     void attachFrame();
