@@ -2,12 +2,16 @@
 
 #include "runtimeerror.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,49 +19,200 @@ namespace pl {
 
 namespace {
 
+// The pieces a streamed save reads and writes at a time.
+constexpr qint64 kPieceSize = 1 << 20;
+
 QString accessError(const QString& reason)
 {
     return defaultDescription(errPathFileAccess) + QStringLiteral(" (") + reason + QStringLiteral(")");
 }
 
-// Writes every byte through the descriptor; 0 when all of them are on the disk, else the errno.
-int writeAll(int fd, const QByteArray& bytes)
+// A full disk is one whether it lacks room or an inode; anything else is an access error.
+[[noreturn]] void raiseFailure(int error)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return errno;
-        if (written == 0)
-            return EIO;
-        data += written;
-        left -= written;
+    if (error == ENOSPC || error == EDQUOT)
+        raise(errDiskFull);
+    raise(errPathFileAccess, accessError(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// The file a save replaces: the path, or the end of the links it leads through. A link that
+// leads nowhere names the file the save creates.
+QString finalTarget(const QString& path)
+{
+    QString current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            break;
+        current = info.symLinkTarget();
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return current;
+}
+
+bool isLetterOrDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+QByteArray leftoverName(const QByteArray& target)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+// The new file while it is written: without a name where the file system allows it, so that a
+// save killed half-way leaves nothing; else under a name beside the target, removed on failure.
+class NewFile {
+public:
+    explicit NewFile(const QByteArray& target)
+        : m_target(target)
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return;
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_name = leftoverName(target);
+            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            m_name.clear();
+    }
+
+    ~NewFile()
+    {
+        const int error = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+        errno = error;
+    }
+
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int fd() const { return m_fd; }
+
+    // Every byte through the descriptor; raises the cause of the first failure.
+    void write(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size_t(size));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                raiseFailure(errno);
+            if (written == 0)
+                raiseFailure(EIO);
+            data += written;
+            size -= written;
+            m_written += written;
+        }
+    }
+
+    // Once every byte is on the disk, and the file holds all of them, it takes the target's place.
+    void replaceTarget(const struct stat* old)
+    {
+        if (old)
+            ::fchmod(m_fd, old->st_mode & 07777);
+        if (::fsync(m_fd) != 0)
+            raiseFailure(errno);
+        struct stat info;
+        if (::fstat(m_fd, &info) != 0)
+            raiseFailure(errno);
+        if (info.st_size != m_written)
+            raise(errPathFileAccess, accessError(QStringLiteral("the file on the disk is not whole")));
+        if (m_name.isEmpty()) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
+                const QByteArray name = leftoverName(m_target);
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                    m_name = name;
+                else if (errno != EEXIST)
+                    raiseFailure(errno);
+            }
+            if (m_name.isEmpty())
+                raiseFailure(EEXIST);
+        }
+        if (::rename(m_name.constData(), m_target.constData()) != 0)
+            raiseFailure(errno);
+        m_name.clear();
+        // The move itself reaches the disk.
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_name;
+    int m_fd = -1;
+    qint64 m_written = 0;
+};
+
+// Writes the file through `fill`, which hands every byte to the new file.
+void save(const QString& path, const std::function<void(NewFile&)>& fill)
+{
+    const QByteArray target = QFile::encodeName(finalTarget(path));
+    struct stat old;
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        raiseFailure(errno);
+    // A pipe, a device or a folder is not replaced by a file.
+    if (exists && !S_ISREG(old.st_mode))
+        raise(errPathFileAccess, accessError(QStringLiteral("not a regular file")));
+    NewFile file(target);
+    if (file.fd() < 0)
+        raiseFailure(errno);
+    fill(file);
+    file.replaceTarget(exists ? &old : nullptr);
 }
 
 } // namespace
 
 void saveFile(const QString& path, const QByteArray& bytes)
 {
-    // Written beside the old file and moved over it in one step.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        raise(errPathFileAccess, accessError(file.errorString()));
-    // Not through QSaveFile::write: it buffers small files, and its commit() moves a file whose last
+    // Not through QSaveFile: it buffers small files, and its commit() moves a file whose last
     // buffer never reached a full disk over the old one and reports success. The descriptor tells
     // every failure with its cause.
-    if (const int failure = writeAll(file.handle(), bytes)) {
-        file.cancelWriting();
-        if (failure == ENOSPC || failure == EDQUOT)
-            raise(errDiskFull);
-        raise(errPathFileAccess, accessError(QString::fromLocal8Bit(std::strerror(failure))));
+    save(path, [&](NewFile& file) { file.write(bytes.constData(), bytes.size()); });
+}
+
+void saveFile(const QString& path, const ReadPiece& read)
+{
+    save(path, [&](NewFile& file) {
+        const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+        for (;;) {
+            const qint64 got = read(buffer.get(), kPieceSize);
+            if (got == 0)
+                break;
+            if (got < 0 || got > kPieceSize)
+                raiseFailure(EIO);
+            file.write(buffer.get(), got);
+        }
+    });
+}
+
+void removeLeftoversOfSave(const QString& path)
+{
+    const QFileInfo target(finalTarget(path));
+    const QString name = target.fileName();
+    QDir folder = target.dir();
+    for (const QString& entry : folder.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+        const QStringView letters = QStringView(entry).right(6);
+        if (std::all_of(letters.begin(), letters.end(), isLetterOrDigit))
+            folder.remove(entry);
     }
-    if (!file.commit())
-        raise(errPathFileAccess, accessError(file.errorString()));
 }
 
 OpenResult openRegularFile(QFile& file)

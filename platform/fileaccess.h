@@ -2,15 +2,29 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 
 class QFile;
 
 namespace pl {
 
 // Replaces the file by the bytes in one step, and only once every byte has reached the disk:
-// otherwise the old file stays whole. Raises 61 when the disk is full, 75 for any other failure
-// (the reason in the description).
+// otherwise the old file stays whole. The new file is written beside the old one (the target of a
+// link, when the path is one) and moved over it. A path that names anything but a regular file,
+// itself or through a link, is refused before anything is written. Raises 61 when the disk is
+// full (no room or no free inode), 75 for any other failure (the reason in the description).
 void saveFile(const QString& path, const QByteArray& bytes);
+
+// The same, with the bytes handed out in pieces: `read` fills the buffer given and returns how
+// many bytes it put there, 0 at the end. Memory stays the same whatever the file's size. An error
+// that `read` raises ends the save, the old file whole.
+using ReadPiece = std::function<qint64(char* buffer, qint64 size)>;
+void saveFile(const QString& path, const ReadPiece& read);
+
+// Removes what saves of the path that were killed half-way left beside its file: a file named as
+// it, a dot and six letters or digits. Only for a path that no other save writes meanwhile.
+void removeLeftoversOfSave(const QString& path);
 
 enum class OpenResult { Opened, Missing, NotRegular, Refused };
 

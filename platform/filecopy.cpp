@@ -23,10 +23,13 @@ void FileCopy(const QString& source, const QString& target)
     case OpenResult::Refused:
         raise(errPermissionDenied);
     }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        raise(errPermissionDenied);
-    saveFile(target, bytes);
+    // Streamed: a picture of any size takes the same memory.
+    saveFile(target, [&](char* buffer, qint64 size) {
+        const qint64 got = in.read(buffer, size);
+        if (got < 0)
+            raise(errPermissionDenied);
+        return got;
+    });
 }
 
 } // namespace pl

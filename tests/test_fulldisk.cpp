@@ -1,6 +1,7 @@
 #include "support/editortest.h"
 #include "support/errorof.h"
 
+#include "platform/filecopy.h"
 #include "platform/registry.h"
 #include "platform/runtimeerror.h"
 #include "platform/xmldom.h"
@@ -262,14 +263,17 @@ TEST_F(FullDisk, ASettingsWriteWithoutRoomFailsAndKeepsTheOldValues)
     }
 }
 
-TEST_F(FullDisk, WithoutAFreeInodeBothSavesFailAndKeepTheOldFiles)
+// No file can be made: as full a disk as one without room.
+TEST_F(FullDisk, WithoutAFreeInodeEverySaveReportsDiskFullAndKeepsTheOldFiles)
 {
     const QString path = m_mount + QStringLiteral("/Files/news.prd");
+    const QString picture = m_mount + QStringLiteral("/Files/logo.jpg");
     const QString store = m_mount + QStringLiteral("/config/HKEY_LOCAL_MACHINE.ini");
     QDir().mkpath(QFileInfo(path).absolutePath());
     pl::DOMDocument old;
     ASSERT_TRUE(old.loadXML(QString::fromUtf8(document(QStringLiteral("Old news")))));
     old.save(path);
+    const QString camera = writeFile(QStringLiteral("camera/logo.jpg"), "\xff\xd8\xff\xe0 new logo");
     setStorePath(store);
     ASSERT_EQ(setText(kSetup, "Member", "M-1042"), ERROR_SUCCESS);
     const QByteArray documentBefore = fileBytes(path);
@@ -278,9 +282,11 @@ TEST_F(FullDisk, WithoutAFreeInodeBothSavesFailAndKeepTheOldFiles)
 
     pl::DOMDocument next;
     ASSERT_TRUE(next.loadXML(QString::fromUtf8(document(QStringLiteral("New")))));
-    EXPECT_NE(errorOf([&] { next.save(path); }), 0);
+    EXPECT_EQ(errorOf([&] { next.save(path); }), pl::errDiskFull);
     EXPECT_EQ(fileBytes(path), documentBefore);
-    EXPECT_NE(setText(kSetup, "Member", "M-7"), ERROR_SUCCESS);
+    EXPECT_EQ(errorOf([&] { pl::FileCopy(camera, picture); }), pl::errDiskFull);
+    EXPECT_FALSE(QFileInfo::exists(picture));
+    EXPECT_EQ(setText(kSetup, "Member", "M-7"), ERROR_DISK_FULL);
     EXPECT_EQ(fileBytes(store), storeBefore);
     setStorePath(store);
     EXPECT_EQ(query(kSetup, "Member").bytes, QByteArray("M-1042", 7));
