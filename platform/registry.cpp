@@ -4,18 +4,28 @@
 #include "runtimeerror.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace pl::reg {
 
@@ -23,41 +33,35 @@ namespace pl::reg {
 // values live in the group of its path ("/" between its parts), one entry a value, holding the
 // type's name and the data. Text is kept as text, bytes and unknown types in hexadecimal.
 //
-// QSettings reads the file, but never writes it: its sync() reports success for a file that a
-// full disk cut short. Every change writes the whole store through the checked save instead.
+// QSettings reads the file, but never opens it: the store's bytes are read through the
+// regular-files-only open and handed to QSettings in memory. Nor does it write it: its sync()
+// reports success for a file that a full disk cut short. The store's text is made here, checked
+// by reading it back through QSettings, and written through the checked save.
+//
+// Every call reads the file afresh. A change is made under a lock beside the store that holds
+// other copies of the program off: read, change and write are one step.
 namespace {
 
 const QString kKeysEntry = QStringLiteral("Keys");
 
+// The one setting takes a few hundred bytes; a larger store is not read.
+constexpr qint64 kLargestStore = 1 << 20;
+// How long a change waits for another copy of the program to finish its own.
+constexpr int kLockWaitMs = 10000;
+// A lock file this old is looked at as left behind. The holder of a lock keeps a file lock on it
+// as long as it lives, which no takeover breaks: a slow writer keeps its lock. Only a lock file
+// whose writer was killed before it could say who it is, which tells no process to ask after,
+// waits this long.
+constexpr int kStaleLockMs = 1000;
+
 // Every entry of the store: "Keys", and "key path/value name" -> {type name, data}.
 using Entries = QMap<QString, QVariant>;
-
-// Tells whether the file changed since it was last read or written.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified = {};
-
-    bool operator==(const FileStamp& o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
 
 struct State {
     QString path;
     bool readOnly = false;
     QHash<HKEY, QString> open; // handle -> key path
     HKEY nextHandle = 0x100;
-    // The store as last read or written. QSettings keeps its own copy of a file it read until the
-    // file's size or its time in milliseconds changes: after a write of our own it could hand out
-    // the old entries, so it reads the file again only when the file changed.
-    Entries entries;
-    FileStamp stamp;
-    bool loaded = false;
 };
 
 State& state()
@@ -85,104 +89,438 @@ QString valueEntry(const QString& key, const QByteArray& valueName)
     return entryName(key + QLatin1Char('/') + QString::fromLatin1(valueName));
 }
 
-FileStamp stampOf(const QString& path)
+// Reads the text as QSettings reads a file; false when it could not be read at all. `whole` tells
+// whether QSettings understood every line.
+//
+// QSettings reads only files: the text becomes a file in memory, reached under a name in /proc
+// that later texts share. QSettings keeps what it read under a file's name and reads the file
+// again only when its size or its time changes; each text gets a time of its own, so that what it
+// kept of an earlier one is never taken for this one.
+bool parse(const QByteArray& text, Entries* entries, bool* whole)
 {
-    FileStamp stamp;
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-        stamp.exists = true;
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.size = info.st_size;
-        stamp.modified = info.st_mtim;
+    const int fd = ::memfd_create("pelmor-settings", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t written = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
     }
-    return stamp;
-}
-
-Entries readEntries(const QSettings& settings)
-{
-    Entries entries;
-    for (const QString& name : settings.allKeys())
-        entries.insert(name, settings.value(name));
-    return entries;
-}
-
-Entries readStoreFile(const QString& file)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    if (settings.status() != QSettings::FormatError)
-        return readEntries(settings);
-    // Never write over a store we cannot read: keep it aside and start a new one.
-    const QString aside =
-        file + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QFile::rename(file, aside);
-    return {};
-}
-
-const Entries& store()
-{
-    State& s = state();
-    const QString file = storePath();
-    if (!s.loaded || !(stampOf(file) == s.stamp)) {
-        s.entries = readStoreFile(file);
-        s.stamp = stampOf(file);
-        s.loaded = true;
+    static std::int64_t texts = 0;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(++texts), 0}};
+    if (::futimens(fd, times) != 0)
+        return false;
+    const QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
+    for (const QString& name : settings.allKeys()) {
+        // A name that QSettings cannot look up again stands for nothing.
+        entries->insert(name, name.isEmpty() || entryName(name) != name ? QVariant() : settings.value(name));
     }
-    return s.entries;
+    *whole = settings.status() == QSettings::NoError;
+    return settings.status() != QSettings::AccessError;
 }
 
-// The store's text as QSettings writes it. It is written into a folder of its own first, where
-// a full disk could cut it short without a word: the text counts only once a fresh read of it
-// gives back every entry.
+enum class StoreKind {
+    Missing,
+    Read,
+    NotRegular, // a pipe, a device, a folder: neither read nor written
+    Refused,    // could not be read: never written over
+    TooLarge,
+};
+
+struct StoreFile {
+    StoreKind kind = StoreKind::Missing;
+    QByteArray bytes;
+    Entries entries; // all that QSettings reads in it
+    bool whole = true;
+};
+
+StoreFile readStore(const QString& path)
+{
+    StoreFile store;
+    QFile file(path);
+    switch (openRegularFile(file)) {
+    case OpenResult::Missing:
+        return store;
+    case OpenResult::NotRegular:
+        store.kind = StoreKind::NotRegular;
+        return store;
+    case OpenResult::Refused:
+        store.kind = StoreKind::Refused;
+        return store;
+    case OpenResult::Opened:
+        break;
+    }
+    store.bytes = file.read(kLargestStore + 1);
+    if (file.error() != QFileDevice::NoError)
+        store.kind = StoreKind::Refused;
+    else if (store.bytes.size() > kLargestStore)
+        store.kind = StoreKind::TooLarge;
+    else if (parse(store.bytes, &store.entries, &store.whole))
+        store.kind = StoreKind::Read;
+    else
+        store.kind = StoreKind::Refused;
+    return store;
+}
+
+bool isLetterOrDigit(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isHexDigit(char16_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void appendHex(QByteArray& out, char16_t c, int digits)
+{
+    out += QByteArray::number(c, 16).toUpper().rightJustified(digits, '0');
+}
+
+// A name as it stands in a section header or before "=": letters, digits, "_", "-" and "." as
+// they are, "/" as a backslash, every other character as %XX or %UXXXX.
+void appendName(QByteArray& out, QStringView name)
+{
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if (c == '/') {
+            out += '\\';
+        } else if (isLetterOrDigit(c) || c == '_' || c == '-' || c == '.') {
+            out += char(c);
+        } else if (c <= 0xFF) {
+            out += '%';
+            appendHex(out, c, 2);
+        } else {
+            out += "%U";
+            appendHex(out, c, 4);
+        }
+    }
+}
+
+// One text as QSettings reads it back: a leading "@" (the mark of a type) doubled, a backslash and
+// '"' escaped, control characters and lone surrogates as escapes, a digit after a numeric escape as
+// an escape too; the text in quotes where a comma, ";", "=" or a blank at either end would be
+// read otherwise; every other character in UTF-8.
+void appendText(QByteArray& out, const QString& text)
+{
+    const QString s = text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    const qsizetype start = out.size();
+    bool quoted = false;
+    bool afterNumber = false; // a numeric escape goes on while hex digits follow
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (afterNumber && isHexDigit(c)) {
+            out += "\\x";
+            appendHex(out, c, 1);
+            continue;
+        }
+        afterNumber = false;
+        switch (c) {
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '\\':
+        case '"':
+            out += '\\';
+            out += char(c);
+            break;
+        case ',':
+        case ';':
+        case '=':
+            quoted = true;
+            out += char(c);
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x";
+                appendHex(out, c, 1);
+                afterNumber = true;
+            } else if (c < 0x80) {
+                out += char(c);
+            } else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                out += QStringView(s).sliced(i, 2).toUtf8();
+                ++i;
+            } else if (QChar::isSurrogate(c)) {
+                out += "\\x";
+                appendHex(out, c, 1);
+                afterNumber = true;
+            } else {
+                out += QStringView(s).sliced(i, 1).toUtf8();
+            }
+        }
+    }
+    if (quoted || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value the store keeps: a text, or a list of texts.
+bool isText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QStringList;
+}
+
+void appendValue(QByteArray& out, const QVariant& value)
+{
+    const QStringList texts = value.toStringList();
+    if (texts.isEmpty())
+        out += "@Invalid()";
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        appendText(out, texts.at(i));
+    }
+}
+
+// The store's text, laid out as QSettings lays out a file: the entries without a "/" under
+// [General], the others in the section of their first part.
+QByteArray iniText(const Entries& entries)
+{
+    QMap<QString, QMap<QString, QVariant>> sections;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            sections[QString()].insert(it.key(), it.value());
+        else
+            sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
+    }
+    QByteArray text;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (!text.isEmpty())
+            text += '\n';
+        QByteArray header;
+        appendName(header, section.key());
+        if (header.isEmpty())
+            header = "General";
+        else if (header.compare("general", Qt::CaseInsensitive) == 0)
+            header.prepend('%'); // not the top level
+        text += '[' + header + "]\n";
+        for (auto it = section->cbegin(); it != section->cend(); ++it) {
+            appendName(text, it.key());
+            text += '=';
+            appendValue(text, it.value());
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return isText(a) && isText(b) && a.toStringList() == b.toStringList();
+}
+
+// The store's text, when QSettings reads every entry back as it is.
 bool serialise(const Entries& entries, QByteArray* text)
 {
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return false;
-    const QString written = folder.filePath(QStringLiteral("written.ini"));
-    {
-        QSettings out(written, QSettings::IniFormat);
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-            out.setValue(it.key(), it.value());
-        out.sync();
-        if (out.status() != QSettings::NoError)
-            return false;
-    }
-    // QSettings remembers what it wrote under the file's name: the check reads the file under another.
-    const QString check = folder.filePath(QStringLiteral("check.ini"));
-    QFile file(written);
-    if (!file.rename(check) || !file.open(QIODevice::ReadOnly))
-        return false;
-    *text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const QSettings reread(check, QSettings::IniFormat);
-    const Entries back = readEntries(reread);
-    if (back.size() != entries.size())
+    *text = iniText(entries);
+    Entries back;
+    bool whole = false;
+    if (!parse(*text, &back, &whole) || !whole || back.size() != entries.size())
         return false;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        if (!back.contains(it.key()) || back.value(it.key()).toStringList() != it.value().toStringList())
+        if (!sameValue(back.value(it.key()), it.value()))
             return false;
     return true;
 }
 
-// Writes the store with the entries given; the old file stays whole when that fails.
-LONG commit(Entries entries)
+// The entries of a store that it can write back as they are: a name QSettings can look up, a
+// text or list of texts, and read back the same.
+Entries keptEntries(const Entries& read, const QByteArray& bytes)
+{
+    Entries kept;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        if (isText(it.value()))
+            kept.insert(it.key(), it.value());
+    // A store as this program writes it was read back whole when it was written.
+    const QByteArray text = iniText(kept);
+    if (text == bytes)
+        return kept;
+    Entries back;
+    bool whole = false;
+    if (!parse(text, &back, &whole))
+        return {};
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (sameValue(back.value(it.key()), it.value()))
+            ++it;
+        else
+            it = kept.erase(it);
+    }
+    return kept;
+}
+
+// What the calls that only read see: the entries that the next write keeps, none when the store
+// cannot be read.
+Entries store()
+{
+    const StoreFile file = readStore(storePath());
+    return file.kind == StoreKind::Read ? keptEntries(file.entries, file.bytes) : Entries();
+}
+
+// Whether the disk holding the folder (or its nearest existing parent) has no room or no inode left.
+bool diskFull(QString folder)
+{
+    struct statvfs info;
+    while (::statvfs(QFile::encodeName(folder).constData(), &info) != 0) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
+    return info.f_bavail == 0 || info.f_favail == 0;
+}
+
+// One writer at a time, across processes: a lock file beside the store. A lock that a crashed or
+// killed program left behind is taken over.
+class StoreLock {
+public:
+    explicit StoreLock(const QString& file)
+        : m_folder(QFileInfo(file).absolutePath())
+        , m_lock(file + QStringLiteral(".lock"))
+    {
+        m_lock.setStaleLockTime(kStaleLockMs);
+    }
+
+    LONG take()
+    {
+        QDeadlineTimer deadline(kLockWaitMs);
+        while (!m_lock.tryLock(0)) {
+            switch (m_lock.error()) {
+            case QLockFile::LockFailedError:
+                break; // another copy of the program is writing
+            case QLockFile::PermissionError:
+                return ERROR_ACCESS_DENIED;
+            default:
+                // The lock file cannot be made: a full disk, or no inode for it.
+                return diskFull(m_folder) ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+            }
+            if (deadline.hasExpired())
+                return ERROR_ACCESS_DENIED;
+            dropStaleTakeover();
+            QThread::msleep(2);
+        }
+        dropStaleTakeover();
+        return ERROR_SUCCESS;
+    }
+
+private:
+    // The takeover of a stale lock holds a lock of its own meanwhile. One killed half-way leaves
+    // it behind, and while it is there no other takeover begins: it is dropped once stale.
+    void dropStaleTakeover()
+    {
+        QLockFile takeover(m_lock.fileName() + QStringLiteral(".rmlock"));
+        takeover.setStaleLockTime(kStaleLockMs);
+        if (QFileInfo::exists(takeover.fileName()) && takeover.tryLock(0))
+            takeover.unlock();
+    }
+
+private:
+    QString m_folder;
+    QLockFile m_lock;
+};
+
+// A free name beside the store for a store set aside.
+QString asideName(const QString& file)
+{
+    const QString name =
+        file + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString free = name;
+    for (int n = 2; QFileInfo(free).exists() || QFileInfo(free).isSymLink(); ++n)
+        free = name + QLatin1Char('-') + QString::number(n);
+    return free;
+}
+
+// Keeps the store as it is under a name of its own beside it, before a write that leaves part of
+// it out. The store stays in place until the write replaces it; a store too large to be read is
+// moved aside when no second name can be given to it.
+struct Aside {
+    QString name;
+    bool moved = false;
+};
+
+Aside setAside(const QString& file, const StoreFile& store)
+{
+    const Aside aside{asideName(file)};
+    if (::linkat(AT_FDCWD, QFile::encodeName(file).constData(), AT_FDCWD, QFile::encodeName(aside.name).constData(),
+                 AT_SYMLINK_FOLLOW)
+        == 0)
+        return aside;
+    if (store.kind == StoreKind::Read) {
+        pl::saveFile(aside.name, store.bytes);
+        return aside;
+    }
+    if (!QFile::rename(file, aside.name))
+        pl::raise(pl::errPathFileAccess);
+    return {aside.name, true};
+}
+
+// A write that failed leaves the store as it was, with no copy of it beside.
+void takeBack(const QString& file, const Aside& aside)
+{
+    if (aside.moved)
+        QFile::rename(aside.name, file);
+    else
+        QFile::remove(aside.name);
+}
+
+// Changes the store under its lock, on its entries as they are on the disk now. `edit` tells
+// whether there is anything to write. An entry the store cannot write back is left out, and the
+// store as it was kept aside; a store that is no regular file or cannot be read is not written.
+LONG change(const std::function<bool(Entries&)>& edit)
 {
     const QString file = storePath();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    StoreLock lock(file);
+    if (const LONG status = lock.take(); status != ERROR_SUCCESS)
+        return status;
+    // Only the holder of the lock writes the store: anything half-written beside it is left over.
+    pl::removeLeftoversOfSave(file);
+
+    const StoreFile old = readStore(file);
+    if (old.kind == StoreKind::NotRegular || old.kind == StoreKind::Refused)
+        return ERROR_ACCESS_DENIED;
+    Entries entries = old.kind == StoreKind::Read ? keptEntries(old.entries, old.bytes) : Entries();
+    const bool partly = old.kind == StoreKind::TooLarge
+        || (old.kind == StoreKind::Read && (!old.whole || entries.size() != old.entries.size()));
+    if (!edit(entries))
+        return ERROR_SUCCESS;
     QByteArray text;
     if (!serialise(entries, &text))
         return ERROR_ACCESS_DENIED;
-    QDir().mkpath(QFileInfo(file).absolutePath());
+
+    Aside aside;
     try {
+        if (partly)
+            aside = setAside(file, old);
         pl::saveFile(file, text);
     } catch (const pl::RuntimeError& error) {
+        if (!aside.name.isEmpty())
+            takeBack(file, aside);
         return error.number() == pl::errDiskFull ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
     }
-    State& s = state();
-    s.entries = std::move(entries);
-    s.stamp = stampOf(file);
-    s.loaded = true;
     return ERROR_SUCCESS;
 }
 
@@ -326,7 +664,6 @@ void setStorePath(const QString& path)
 {
     state().path = path;
     state().open.clear();
-    state().loaded = false;
 }
 
 void setReadOnlyForTesting(bool readOnly)
@@ -341,28 +678,34 @@ LONG RegCreateKeyExA(HKEY hKey, const QByteArray& subKey, DWORD, DWORD, DWORD, H
     const QString path = join(rootPath(hKey), normalise(subKey));
     if (path.isEmpty())
         return ERROR_ACCESS_DENIED;
-    const Entries& s = store();
-    QString found = findKey(s, path);
-    if (disposition)
-        *disposition = found.isEmpty() ? 1 : 2; // created : opened
+    QString found = findKey(store(), path);
+    bool created = false;
     if (found.isEmpty()) {
         if (state().readOnly)
             return ERROR_ACCESS_DENIED;
-        // Every key on the way is created too.
-        QStringList keys = existingKeys(s);
-        const QStringList parts = path.split(QLatin1Char('/'));
-        QString partial;
-        for (const QString& part : parts) {
-            partial = join(partial, part);
-            if (findKey(s, partial).isEmpty())
-                keys.append(partial);
-        }
-        Entries changed = s;
-        changed.insert(kKeysEntry, keys);
-        if (const LONG status = commit(std::move(changed)); status != ERROR_SUCCESS)
+        const LONG status = change([&](Entries& s) {
+            // Another copy of the program may have made it meanwhile.
+            found = findKey(s, path);
+            if (!found.isEmpty())
+                return false;
+            // Every key on the way is created too.
+            QStringList keys = existingKeys(s);
+            QString partial;
+            for (const QString& part : path.split(QLatin1Char('/'))) {
+                partial = join(partial, part);
+                if (findKey(s, partial).isEmpty())
+                    keys.append(partial);
+            }
+            s.insert(kKeysEntry, keys);
+            found = path;
+            created = true;
+            return true;
+        });
+        if (status != ERROR_SUCCESS)
             return status;
-        found = path;
     }
+    if (disposition)
+        *disposition = created ? 1 : 2; // created : opened
     if (result)
         *result = newHandle(found);
     return ERROR_SUCCESS;
@@ -414,9 +757,12 @@ LONG RegSetValueExA(HKEY hKey, const QByteArray& valueName, DWORD, DWORD type, c
     if (state().readOnly)
         return ERROR_ACCESS_DENIED;
     const QByteArray bytes(static_cast<const char*>(data), qsizetype(data ? cbData : 0));
-    Entries changed = store();
-    changed.insert(valueEntry(it.value(), valueName), QStringList{typeName(type), encodeData(type, bytes)});
-    return commit(std::move(changed));
+    const QString entry = valueEntry(it.value(), valueName);
+    const QStringList value{typeName(type), encodeData(type, bytes)};
+    return change([&](Entries& s) {
+        s.insert(entry, value);
+        return true;
+    });
 }
 
 LONG RegCloseKey(HKEY hKey)

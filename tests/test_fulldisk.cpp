@@ -292,6 +292,22 @@ TEST_F(FullDisk, WithoutAFreeInodeEverySaveReportsDiskFullAndKeepsTheOldFiles)
     EXPECT_EQ(query(kSetup, "Member").bytes, QByteArray("M-1042", 7));
 }
 
+// The store needs nothing of the temporary folder: a full one does not stop a settings write.
+TEST_F(FullDisk, AFullTemporaryFolderDoesNotStopASettingsWrite)
+{
+    const QByteArray temporary = QFile::encodeName(m_mount + QStringLiteral("/tmp"));
+    QDir().mkpath(QFile::decodeName(temporary));
+    m_disk.leaveFree(0);
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary);
+    const LONG status = setText(kSetup, "Member", "M-1042");
+    qputenv("TMPDIR", before);
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    setStorePath(storePath());
+    EXPECT_EQ(query(kSetup, "Member").bytes, QByteArray("M-1042", 7));
+    EXPECT_EQ(m_disk.files(m_mount), QStringList{QStringLiteral("filler")});
+}
+
 // The editors keep their documents in Files, here on the small disk.
 class FullDiskEditor : public EditorTest {
 protected:

@@ -9,6 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace pl::reg;
 
 namespace {
@@ -255,4 +263,155 @@ TEST_F(Settings, EachReadSeesTheLatestWriteAndChangesMadeFromOutside)
     text.replace("REG_SZ, 1009", "REG_SZ, 2000");
     writeFile(QDir(appPath()).relativeFilePath(store), text);
     EXPECT_EQ(readRaw(kSetup, QStringLiteral("Counter")).bytes, QByteArray("2000", 5));
+}
+
+namespace {
+
+// The store of a program that has signed in once, as this program writes it.
+const QByteArray kKeysLine = "Keys=Software, Software/TRUVO, Software/TRUVO/romleP, Software/TRUVO/romleP/Setup\n";
+const QByteArray kCountryLine = "TRUVO\\romleP\\Setup\\Country=REG_SZ, Spain\n";
+
+QStringList setAside(const QString& store)
+{
+    return QFileInfo(store).dir().entryList({QFileInfo(store).fileName() + QStringLiteral(".unreadable-*")});
+}
+
+} // namespace
+
+// An entry that the store cannot write back as it reads it, or a line it cannot read, stays in a
+// copy of the store set aside; every other entry is kept and every later write goes through.
+TEST_F(Settings, AnEntryTheStoreCannotKeepIsSetAsideAndTheRestWritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray general;  // lines under [General], after Keys
+        QByteArray software; // lines under [Software], after Country
+        bool keptWhole;      // nothing of the store is lost: no copy set aside
+    };
+    const Case cases[] = {
+        {"a line =x", "=x\n", "", false},
+        {"a name ending in /", "", "TRUVO\\romleP\\Setup\\Odd%2F=REG_SZ, x\n", false},
+        {"a name starting with \\", "", "\\Odd=REG_SZ, x\n", false},
+        {"a line without =", "", "just words\n", false},
+        {"bytes standing for another type", "", "TRUVO\\romleP\\Setup\\Bytes=@ByteArray(xy)\n", false},
+        {"a rectangle", "Shape=@Rect(1 2 3 4)\n", "", false},
+        {"a typed element in the list of keys", "Keys=Software, @ByteArray(x), Software/TRUVO/romleP/Setup\n", "",
+         false},
+        {"NUL bytes", QByteArray("N\0l=a\0b\n", 8), QByteArray("TRUVO\\romleP\\Setup\\N\0l=REG_SZ, a\0b\n", 35), true},
+        {"0xFF bytes", "\xff=\xff\n", "TRUVO\\romleP\\Setup\\\xff=REG_SZ, \xff\xfe\n", true},
+        {"a repeated Keys line", kKeysLine, "", true},
+        {"a text that looks like a list", "", "TRUVO\\romleP\\Setup\\Quoted=\"REG_SZ, q\"\n", true},
+    };
+    const QString store = pl::reg::storePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QFileInfo(store).absolutePath()).removeRecursively();
+        const QByteArray text = "[General]\n" + kKeysLine + c.general + "\n[Software]\n" + kCountryLine + c.software;
+        writeFile(QDir(appPath()).relativeFilePath(store), text);
+
+        RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Member"), QStringLiteral("M-7"), REG_SZ);
+        EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+        EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray("M-7", 4));
+        EXPECT_EQ(readRaw(kSetup, QStringLiteral("Country")).bytes, QByteArray("Spain", 6));
+        const QStringList aside = setAside(store);
+        if (c.keptWhole) {
+            EXPECT_EQ(aside, QStringList());
+        } else {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(readFile(QFileInfo(store).dir().filePath(aside.first())), text);
+        }
+
+        // The store written back keeps the rest as it was, and writes on without setting more aside.
+        const QByteArray written = readFile(store);
+        RegistrySetKeyValue(HKEY_LOCAL_MACHINE, kSetup, QStringLiteral("Member"), QStringLiteral("M-8"), REG_SZ);
+        EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray("M-8", 4));
+        EXPECT_EQ(setAside(store), aside);
+        if (c.keptWhole) {
+            EXPECT_EQ(readFile(store).size(), written.size()) << "nothing left out the second time";
+        }
+    }
+}
+
+// A store that is a pipe, a device or a folder, itself or through a link, is neither read (a pipe
+// would keep the start waiting for a writer for ever) nor written over; a link to a regular file
+// is read and written through.
+TEST_F(Settings, AStoreThatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString store = pl::reg::storePath();
+    const QString folder = QFileInfo(store).absolutePath();
+    const QString elsewhere = appPath() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    const auto makePipe = [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto makeFolder = [](const QString& path) { return QDir().mkpath(path); };
+    // A null device of our own, where the system allows making one.
+    const auto makeDevice = [](const QString& path) {
+        return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"pipe", makePipe, false},
+        {"folder", makeFolder, false},
+        {"device", makeDevice, false},
+        {"link to a pipe", makePipe, true},
+        {"link to a folder", makeFolder, true},
+        {"link to a device", makeDevice, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        QDir().mkpath(folder);
+        QDir().mkpath(elsewhere);
+        const QString target = c.linked ? elsewhere + QStringLiteral("/target") : store;
+        if (!c.make(target)) {
+            std::printf("cannot make a %s here: %s\n", c.name, std::strerror(errno));
+            continue;
+        }
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(target, store));
+        }
+        struct stat before;
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+        // In a child with a time limit: a read that waits on the pipe fails this case only.
+        EXPECT_EXIT(
+            {
+                ::alarm(20);
+                gstrMemberID.clear();
+                RegistryLoadSettings();
+                std::_Exit(gstrMemberID.isEmpty() && pl::MessageBoxSeam::shown().isEmpty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+        RegistryLoadSettings();
+        EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).status, ERROR_FILE_NOT_FOUND);
+        HKEY key = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSetup.toLatin1(), 0, 0, 0x3F, &key, nullptr),
+                  ERROR_ACCESS_DENIED);
+        struct stat after;
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(QFileInfo(store).isSymLink(), c.linked);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QFileInfo(store).fileName()})
+            << "nothing written beside the store";
+    }
+
+    // A link to a regular file: the file is the store.
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString real = elsewhere + QStringLiteral("/real.ini");
+    ASSERT_TRUE(QFile::link(real, store));
+    RegistryLoadSettings();
+    EXPECT_TRUE(QFileInfo(store).isSymLink());
+    EXPECT_TRUE(QFileInfo(real).isFile());
+    EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray::fromHex("4e006f006e006500"));
+    RegistryLoadSettings();
+    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
 }
