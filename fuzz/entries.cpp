@@ -1,12 +1,16 @@
 #include "entries.h"
 
+#include "platform/registry.h"
 #include "platform/runtimeerror.h"
 #include "platform/xmldom.h"
 #include "services/clsImage.h"
 #include "shell/wsexchange.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -81,6 +85,86 @@ void writeAsEditors(pl::DOMDocument& doc)
     pl::DOMNode category = item.selectSingleNode(QStringLiteral("category"));
     if (!category.isNothing())
         category.setText(kTyped);
+}
+
+QString printable(const QString& name)
+{
+    return QString::fromLatin1(name.toUtf8().toPercentEncoding("/ "));
+}
+
+// Every entry of a settings file by its name, as QSettings reads the file.
+QStringList settingsNames(const QString& path)
+{
+    // QSettings keeps what it read of a file until the file's size or time changes: each input
+    // gets a time of its own.
+    static qint64 inputs = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)
+        || !file.setFileTime(QDateTime::fromSecsSinceEpoch(++inputs), QFileDevice::FileModificationTime))
+        qFatal("cannot stamp %s", qPrintable(path));
+    file.close();
+    // Looked up as the registry looks a value up: empty parts of a path do not count. Each value
+    // read reads the whole file: the first ones stand for the rest.
+    QStringList names;
+    for (const QString& name : QSettings(path, QSettings::IniFormat).allKeys().mid(0, 64))
+        names << name.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+    names.removeDuplicates();
+    return names;
+}
+
+// What the registry gives for each entry's name taken as a key and a value: a status, a type and
+// the bytes.
+QMap<QString, QByteArray> readSettings(const QStringList& names)
+{
+    using namespace pl::reg;
+    QMap<QString, QByteArray> values;
+    for (const QString& name : names) {
+        const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        QByteArray result = "not found";
+        HKEY key = 0;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.left(slash).toLatin1(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+            const QByteArray valueName = name.mid(slash + 1).toLatin1();
+            DWORD type = 0;
+            DWORD size = 0;
+            LONG status = RegQueryValueExA(key, valueName, &type, nullptr, &size);
+            QByteArray data(qsizetype(size), '\0');
+            if (status == ERROR_SUCCESS)
+                status = RegQueryValueExA(key, valueName, &type, data.data(), &size);
+            result = QByteArray::number(int(status)) + ' ' + QByteArray::number(type) + ' ' + data.toHex();
+            RegCloseKey(key);
+        }
+        values.insert(name, result);
+    }
+    return values;
+}
+
+// Writes the member id as the first start does; "" when that went through, else what went wrong.
+QString writeMember(const QByteArray& bytes)
+{
+    using namespace pl::reg;
+    HKEY key = 0;
+    const LONG created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\TRUVO\\romleP\\Setup", 0,
+                                         REG_OPTION_NON_VOLATILE, 0x3F, &key, nullptr);
+    if (created != ERROR_SUCCESS)
+        return QStringLiteral("the key could not be made: %1").arg(created);
+    const LONG set = RegSetValueExA(key, "Member", 0, REG_BINARY, bytes.constData(), DWORD(bytes.size()));
+    RegCloseKey(key);
+    if (set != ERROR_SUCCESS)
+        return QStringLiteral("the member id could not be written: %1").arg(set);
+    HKEY opened = 0;
+    QByteArray back(64, '\0');
+    DWORD size = DWORD(back.size());
+    DWORD type = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\TRUVO\\romleP\\Setup", 0, KEY_QUERY_VALUE, &opened)
+        != ERROR_SUCCESS)
+        return QStringLiteral("the key written cannot be opened");
+    const LONG read = RegQueryValueExA(opened, "Member", &type, back.data(), &size);
+    RegCloseKey(opened);
+    if (read != ERROR_SUCCESS || type != REG_BINARY || back.left(size) != bytes)
+        return QStringLiteral("the member id written does not read back");
+    return {};
 }
 
 QString differences(const QStringList& before, const QStringList& after)
@@ -164,5 +248,60 @@ QString runImageHeaderInput(const QByteArray& bytes)
     }
     if (image.ImageType() == clsImage::Unknown && (image.Width() || image.Height() || image.Depth()))
         return QStringLiteral("a picture of unknown type has a size");
+    return {};
+}
+
+QString runSettingsInput(const QByteArray& bytes)
+{
+    const QString dir = folder() + QStringLiteral("/settings");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const QString store = writeInput(QStringLiteral("settings/HKEY_LOCAL_MACHINE.ini"), bytes);
+    pl::reg::setStorePath(store);
+    const QStringList names = settingsNames(store);
+    const QMap<QString, QByteArray> before = readSettings(names);
+    const auto setAside = [&] { return QDir(dir).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files); };
+    const auto isMember = [](const QString& name) {
+        return name.compare(QLatin1String("Software/TRUVO/romleP/Setup/Member"), Qt::CaseInsensitive) == 0;
+    };
+
+    // Whatever the store holds, the member id can be written.
+    if (const QString failed = writeMember(QByteArray("N\0o\0n\0e\0", 8)); !failed.isEmpty())
+        return failed;
+    const QMap<QString, QByteArray> after = readSettings(names);
+    const QStringList aside = setAside();
+    if (aside.size() > 1)
+        return QStringLiteral("the store was set aside more than once");
+    if (aside.isEmpty()) {
+        // Nothing left out: every other value found reads as before. (One whose key the write made
+        // is found only now.)
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (!isMember(it.key()) && it.value() != "not found" && after.value(it.key()) != it.value())
+                return QStringLiteral("%1 was %2, is %3")
+                    .arg(printable(it.key()), QString::fromLatin1(it.value()),
+                         QString::fromLatin1(after.value(it.key())));
+    } else {
+        QFile copy(dir + QLatin1Char('/') + aside.first());
+        if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != bytes)
+            return QStringLiteral("the store set aside is not the store as it was");
+    }
+
+    // The store as written is kept whole from then on.
+    if (const QString failed = writeMember(QByteArray("M\0-\0"
+                                                      "7\0",
+                                                      6));
+        !failed.isEmpty())
+        return QStringLiteral("second write: ") + failed;
+    if (setAside() != aside)
+        return QStringLiteral("the store written was set aside");
+    const QMap<QString, QByteArray> again = readSettings(names);
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (!isMember(it.key()) && again.value(it.key()) != it.value())
+            return QStringLiteral("%1 changed in the second write").arg(printable(it.key()));
+    QStringList expected = QStringList{QStringLiteral("HKEY_LOCAL_MACHINE.ini")} + aside;
+    expected.sort();
+    if (QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)
+        != expected)
+        return QStringLiteral("something was left beside the store");
     return {};
 }

@@ -13,3 +13,5 @@ QString runDocumentInput(const QByteArray& bytes);
 QString runReplyInput(const QByteArray& bytes);
 // A picture file given to the image-header reader.
 QString runImageHeaderInput(const QByteArray& bytes);
+// The settings store's file: every value read, the member id written, read again and compared.
+QString runSettingsInput(const QByteArray& bytes);

@@ -14,8 +14,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The image-header reader reads the first 65,536 bytes of a picture.
-declare -A max_len=([document]=16384 [reply]=16384 [imageheader]=70000)
-for target in document reply imageheader; do
+declare -A max_len=([document]=16384 [reply]=16384 [imageheader]=70000 [settings]=16384)
+for target in document reply imageheader settings; do
   corpus="build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   inputs=(fuzz/seeds/"$target")

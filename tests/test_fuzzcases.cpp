@@ -77,6 +77,11 @@ TEST_F(FuzzCases, ImageHeaderSeedsAndRegressionsRunClean)
     expectCleanRuns(runImageHeaderInput, QStringLiteral("imageheader"));
 }
 
+TEST_F(FuzzCases, SettingsSeedsAndRegressionsRunClean)
+{
+    expectCleanRuns(runSettingsInput, QStringLiteral("settings"));
+}
+
 TEST_F(FuzzCases, ADocumentNestedAMillionLevelsDeepNeitherCrashesNorHangs)
 {
     // Read, written over and saved by the editors' steps, inside the title and around the item.
