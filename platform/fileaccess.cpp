@@ -72,9 +72,12 @@ public:
         : m_target(target)
     {
         const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-            return;
+        // Such a file is given its name through /proc.
+        if (::access("/proc/self/fd", F_OK) == 0) {
+            m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+                return;
+        }
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             m_name = leftoverName(target);
             m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -168,9 +171,11 @@ void save(const QString& path, const std::function<void(NewFile&)>& fill)
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         raiseFailure(errno);
-    // A pipe, a device or a folder is not replaced by a file.
+    // A pipe, a device or a folder is not replaced by a file, nor is a file we may not write.
     if (exists && !S_ISREG(old.st_mode))
         raise(errPathFileAccess, accessError(QStringLiteral("not a regular file")));
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        raiseFailure(errno);
     NewFile file(target);
     if (file.fd() < 0)
         raiseFailure(errno);
