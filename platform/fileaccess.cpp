@@ -132,19 +132,27 @@ public:
             raiseFailure(errno);
         if (info.st_size != m_written)
             raise(errPathFileAccess, accessError(QStringLiteral("the file on the disk is not whole")));
+        bool placed = false;
         if (m_name.isEmpty()) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
+            // A new file takes its name in one step; one that replaces another is named beside it
+            // first, and a kill between the two steps leaves it there, whole.
+            if (!old) {
+                placed = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) == 0;
+                if (!placed && errno != EEXIST)
+                    raiseFailure(errno);
+            }
+            for (int attempt = 0; !placed && attempt < 100 && m_name.isEmpty(); ++attempt) {
                 const QByteArray name = leftoverName(m_target);
                 if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
                     m_name = name;
                 else if (errno != EEXIST)
                     raiseFailure(errno);
             }
-            if (m_name.isEmpty())
+            if (!placed && m_name.isEmpty())
                 raiseFailure(EEXIST);
         }
-        if (::rename(m_name.constData(), m_target.constData()) != 0)
+        if (!placed && ::rename(m_name.constData(), m_target.constData()) != 0)
             raiseFailure(errno);
         m_name.clear();
         // The move itself reaches the disk.

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -148,4 +151,45 @@ TEST_F(FileAccess, APictureCopyCarriesEveryByte)
         EXPECT_TRUE(readFile(target) == bytes);
         EXPECT_EQ(entries(filesPath()), QStringList{QStringLiteral("p.bmp")});
     }
+}
+
+// A save killed at any moment leaves the document as it was before that save or as it was to
+// become, whole; never half of it, nor none.
+TEST_F(FileAccess, ADocumentSaveKilledAtAnyMomentLeavesOneWholeVersion)
+{
+    constexpr int kKills = 200;
+    const QString path = filesPath(QStringLiteral("news.prd"));
+    QRandomGenerator random(19);
+    QStringList leftovers;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        const QString prefix = QStringLiteral("w%1").arg(kill);
+        QProcess writer;
+        writer.start(QStringLiteral(PELMOR_DOCUMENT_WRITER), {path, prefix});
+        while (writer.bytesAvailable() == 0 && writer.state() != QProcess::NotRunning)
+            writer.waitForReadyRead(10000);
+        QThread::usleep(random.bounded(10000));
+        writer.kill();
+        writer.waitForFinished();
+        const QStringList saved =
+            QString::fromLatin1(writer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(saved.isEmpty()) << writer.readAllStandardError().toStdString();
+
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.load(path));
+        const QString title = doc.selectSingleNode(QStringLiteral("//title")).text();
+        const int last = saved.last().mid(prefix.size() + 1).toInt();
+        EXPECT_TRUE(title == saved.last() || title == prefix + QLatin1Char('-') + QString::number(last + 1))
+            << title.toStdString() << " after " << saved.last().toStdString();
+        // Between naming the new file and moving it over the old one, a kill leaves it beside.
+        for (const QString& name : entries(filesPath())) {
+            if (name == QLatin1String("news.prd") || leftovers.contains(name))
+                continue;
+            EXPECT_TRUE(name.startsWith(QLatin1String("news.prd.")) && name.size() == 15) << name.toStdString();
+            pl::DOMDocument left;
+            EXPECT_TRUE(left.load(filesPath(name))) << "a part of a document left beside it";
+            leftovers << name;
+        }
+    }
+    std::printf("%lld of %d kills left a whole new file beside the document\n", qlonglong(leftovers.size()), kKills);
 }
