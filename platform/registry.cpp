@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pl::reg {
 
@@ -96,7 +98,7 @@ QString valueEntry(const QString& key, const QByteArray& valueName)
 // that later texts share. QSettings keeps what it read under a file's name and reads the file
 // again only when its size or its time changes; each text gets a time of its own, so that what it
 // kept of an earlier one is never taken for this one.
-bool parse(const QByteArray& text, Entries* entries, bool* whole)
+bool parseInMemory(const QByteArray& text, Entries* entries, bool* whole)
 {
     const int fd = ::memfd_create("pelmor-settings", MFD_CLOEXEC);
     if (fd < 0)
@@ -121,6 +123,29 @@ bool parse(const QByteArray& text, Entries* entries, bool* whole)
     }
     *whole = settings.status() == QSettings::NoError;
     return settings.status() != QSettings::AccessError;
+}
+
+// The same text reads the same: the last one read is not read again. A write reads back the text
+// it writes, and the next call finds it in the file.
+bool parse(const QByteArray& text, Entries* entries, bool* whole)
+{
+    static struct {
+        QByteArray text;
+        Entries entries;
+        bool whole = false;
+        bool valid = false;
+    } last;
+    if (!last.valid || last.text != text) {
+        last.valid = false;
+        last.entries.clear();
+        if (!parseInMemory(text, &last.entries, &last.whole))
+            return false;
+        last.text = text;
+        last.valid = true;
+    }
+    *entries = last.entries;
+    *whole = last.whole;
+    return true;
 }
 
 enum class StoreKind {
@@ -299,31 +324,43 @@ void appendValue(QByteArray& out, const QVariant& value)
 // [General], the others in the section of their first part.
 QByteArray iniText(const Entries& entries)
 {
-    QMap<QString, QMap<QString, QVariant>> sections;
+    // Entries are kept in the order of their names; a section holds the names of one first part,
+    // which that order does not keep together ("a-b/c" comes between "a" and "a/b").
+    struct Line {
+        QStringView section;
+        QStringView name;
+        const QVariant* value;
+        bool operator<(const Line& o) const { return section != o.section ? section < o.section : name < o.name; }
+    };
+    std::vector<Line> lines;
+    lines.reserve(size_t(entries.size()));
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        const QStringView name(it.key());
+        const qsizetype slash = name.indexOf(QLatin1Char('/'));
         if (slash < 0)
-            sections[QString()].insert(it.key(), it.value());
+            lines.push_back({QStringView(), name, &it.value()});
         else
-            sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
+            lines.push_back({name.first(slash), name.sliced(slash + 1), &it.value()});
     }
+    std::stable_sort(lines.begin(), lines.end());
     QByteArray text;
-    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
-        if (!text.isEmpty())
-            text += '\n';
-        QByteArray header;
-        appendName(header, section.key());
-        if (header.isEmpty())
-            header = "General";
-        else if (header.compare("general", Qt::CaseInsensitive) == 0)
-            header.prepend('%'); // not the top level
-        text += '[' + header + "]\n";
-        for (auto it = section->cbegin(); it != section->cend(); ++it) {
-            appendName(text, it.key());
-            text += '=';
-            appendValue(text, it.value());
-            text += '\n';
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (i == 0 || line.section != lines[i - 1].section || line.section.isNull() != lines[i - 1].section.isNull()) {
+            if (i > 0)
+                text += '\n';
+            QByteArray header;
+            appendName(header, line.section);
+            if (header.isEmpty())
+                header = "General";
+            else if (header.compare("general", Qt::CaseInsensitive) == 0)
+                header.prepend('%'); // not the top level
+            text += '[' + header + "]\n";
         }
+        appendName(text, line.name);
+        text += '=';
+        appendValue(text, *line.value);
+        text += '\n';
     }
     return text;
 }
@@ -351,10 +388,9 @@ bool serialise(const Entries& entries, QByteArray* text)
 // text or list of texts, and read back the same.
 Entries keptEntries(const Entries& read, const QByteArray& bytes)
 {
-    Entries kept;
-    for (auto it = read.cbegin(); it != read.cend(); ++it)
-        if (isText(it.value()))
-            kept.insert(it.key(), it.value());
+    Entries kept = read;
+    for (auto it = kept.begin(); it != kept.end();)
+        it = isText(it.value()) ? std::next(it) : kept.erase(it);
     // A store as this program writes it was read back whole when it was written.
     const QByteArray text = iniText(kept);
     if (text == bytes)
