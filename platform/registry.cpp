@@ -179,7 +179,8 @@ StoreFile readStore(const QString& path)
     case OpenResult::Opened:
         break;
     }
-    store.bytes = file.read(kLargestStore + 1);
+    // Files of the store are replaced, never written in place: the size does not change meanwhile.
+    store.bytes = file.read(qMin(file.size(), kLargestStore) + 1);
     if (file.error() != QFileDevice::NoError)
         store.kind = StoreKind::Refused;
     else if (store.bytes.size() > kLargestStore)
@@ -386,7 +387,7 @@ bool serialise(const Entries& entries, QByteArray* text)
 
 // The entries of a store that it can write back as they are: a name QSettings can look up, a
 // text or list of texts, and read back the same.
-Entries keptEntries(const Entries& read, const QByteArray& bytes)
+Entries findKeptEntries(const Entries& read, const QByteArray& bytes)
 {
     Entries kept = read;
     for (auto it = kept.begin(); it != kept.end();)
@@ -406,6 +407,23 @@ Entries keptEntries(const Entries& read, const QByteArray& bytes)
             it = kept.erase(it);
     }
     return kept;
+}
+
+// The same store keeps the same: the last one is not looked at again.
+Entries keptEntries(const Entries& read, const QByteArray& bytes)
+{
+    static struct {
+        QByteArray bytes;
+        Entries kept;
+        bool valid = false;
+    } last;
+    if (!last.valid || last.bytes != bytes) {
+        last.valid = false;
+        last.kept = findKeptEntries(read, bytes);
+        last.bytes = bytes;
+        last.valid = true;
+    }
+    return last.kept;
 }
 
 // What the calls that only read see: the entries that the next write keeps, none when the store
