@@ -253,10 +253,18 @@ QString runImageHeaderInput(const QByteArray& bytes)
 
 QString runSettingsInput(const QByteArray& bytes)
 {
-    const QString dir = folder() + QStringLiteral("/settings");
+    // Each write of the store waits for the disk three times: in memory, where the system has a
+    // folder there, that costs nothing and the fuzzer tries ten times as many inputs.
+    static QTemporaryDir memory(QStringLiteral("/dev/shm/pelmor-settings-XXXXXX"));
+    const QString dir = (memory.isValid() ? memory.path() : folder()) + QStringLiteral("/settings");
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    const QString store = writeInput(QStringLiteral("settings/HKEY_LOCAL_MACHINE.ini"), bytes);
+    const QString store = dir + QStringLiteral("/HKEY_LOCAL_MACHINE.ini");
+    {
+        QFile file(store);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(store));
+    }
     pl::reg::setStorePath(store);
     const QStringList names = settingsNames(store);
     const QMap<QString, QByteArray> before = readSettings(names);
