@@ -9,11 +9,13 @@
 #include "shell/pagewindow.h"
 #include "shell/serviceaddress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTest>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +39,40 @@ void keepTheGLDriverMapped()
         if (line.contains('/') && path.endsWith("_dri.so"))
             dlopen(path.constData(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
+}
+
+// The engine's renderers: its zygote's children, which are the program's grandchildren (a
+// finished one not yet reaped is not counted).
+int engineRenderers()
+{
+    const auto stat = [](const QString& pid) {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // pid (name) state ppid ...: the name may hold spaces.
+        return text.mid(text.lastIndexOf(')') + 2).split(' ');
+    };
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    QStringList children;
+    for (const QString& pid : pids)
+        if (stat(pid).value(1).toInt() == ::getpid())
+            children.append(pid);
+    int renderers = 0;
+    for (const QString& pid : pids) {
+        const QList<QByteArray> fields = stat(pid);
+        if (children.contains(QString::fromLatin1(fields.value(1))) && fields.value(0) != "Z")
+            ++renderers;
+    }
+    return renderers;
+}
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        warnings.append(message);
+    previousHandler(type, context, message);
 }
 
 // A page filled with one colour, as the service's front end would send it.
@@ -94,4 +130,56 @@ TEST_F(PageWindowsOnScreen, EachWindowShowsItsPage)
         EXPECT_TRUE(server.targets().contains(QString::fromLatin1(c.target)))
             << server.targets().join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// The engine draws in software: its first page brings no GL driver into the program, and Qt warns
+// of nothing on the way (neither of the GL sharing it once wanted before the application, nor of a
+// missing GL configuration).
+TEST_F(PageWindowsOnScreen, TheFirstPageNeedsNoGLAndWarnsOfNothing)
+{
+    if (!QFileInfo(engineProcessPath()).isExecutable())
+        GTEST_SKIP() << "the page engine's helper process is not installed: " << engineProcessPath().toStdString();
+    warnings.clear();
+    previousHandler = qInstallMessageHandler(recordWarnings);
+    const QColor colour(0x2a, 0x7a, 0xb0);
+    server.setDefaultAnswer(TestHttpServer::reply(colouredPage(colour)));
+    frmAppMain::instance().mnuFeedback_Click();
+    auto* window = dynamic_cast<PageWindow*>(pl::Forms::find(QStringLiteral("frmFeedbacks")));
+    ASSERT_TRUE(window && window->wbSocialNetwork()) << pageBrowserLoadError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsColour(window->wbSocialNetwork()->widget(), colour); }, 60000))
+        << "the page did not show on the screen";
+    qInstallMessageHandler(previousHandler);
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6WebEngineCore")) << "the check would not see the engine";
+    for (const char* driver : {"libGLX_mesa", "libEGL_mesa", "_dri.so", "libLLVM"})
+        EXPECT_FALSE(mapped.contains(driver)) << driver << " is loaded for the page";
+    for (const QString& warning : std::as_const(warnings))
+        ADD_FAILURE() << "warned: " << warning.toStdString();
+}
+
+// Closing the last page window ends the engine's renderer process; the window opened again shows
+// its page as the first time did.
+TEST_F(PageWindowsOnScreen, TheLastPageClosedEndsTheRendererAndAReopenedWindowShowsItsPage)
+{
+    if (!QFileInfo(engineProcessPath()).isExecutable())
+        GTEST_SKIP() << "the page engine's helper process is not installed: " << engineProcessPath().toStdString();
+    const QColor colour(0x2a, 0x7a, 0xb0);
+    server.setDefaultAnswer(TestHttpServer::reply(colouredPage(colour)));
+    const auto pageShows = [&] {
+        auto* window = dynamic_cast<PageWindow*>(pl::Forms::find(QStringLiteral("frmFeedbacks")));
+        PageBrowser* browser = window ? window->wbSocialNetwork() : nullptr;
+        return browser && screenShowsColour(browser->widget(), colour);
+    };
+    frmAppMain::instance().mnuFeedback_Click();
+    ASSERT_TRUE(QTest::qWaitFor(pageShows, 60000)) << "the page did not show on the screen";
+    EXPECT_GE(engineRenderers(), 1) << "the check would not see a renderer";
+
+    dynamic_cast<PageWindow*>(pl::Forms::find(QStringLiteral("frmFeedbacks")))->Close_Click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return engineRenderers() == 0; }, 30000)) << "the renderer goes on";
+
+    frmAppMain::instance().mnuFeedback_Click();
+    EXPECT_TRUE(QTest::qWaitFor(pageShows, 60000)) << "the window opened again shows no page";
 }
