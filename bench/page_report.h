@@ -76,7 +76,9 @@ inline Memory memoryNow()
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool number = false;
             const int pid = entry.toInt(&number);
-            if (!number || family.contains(pid) || !family.contains(pagereport::parentOf(entry)))
+            // A finished process not yet reaped holds nothing.
+            if (!number || family.contains(pid) || !family.contains(pagereport::parentOf(entry))
+                || pagereport::isZombie(entry))
                 continue;
             family.append(pid);
             grew = true;
@@ -84,7 +86,7 @@ inline Memory memoryNow()
             m.helpersRssKb += pagereport::rollupKb(pid, "Rss:");
             m.helpersPssKb += pagereport::rollupKb(pid, "Pss:");
             // The engine's renderers are forked by its zygote, a helper itself.
-            if (pagereport::parentOf(entry) != ::getpid() && !pagereport::isZombie(entry))
+            if (pagereport::parentOf(entry) != ::getpid())
                 ++m.renderers;
         }
     }
