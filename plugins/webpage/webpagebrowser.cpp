@@ -74,13 +74,15 @@ WebPageBrowserFactory::WebPageBrowserFactory()
     previousHandler = qInstallMessageHandler(dropNoGLNotice);
 
     // Once the last page is closed: a moment later (the engine tears down in posted tasks), the
-    // memory cache of the pages is dropped and the freed heap handed back to the system. The
-    // engine itself stays: it cannot be started again within one process.
+    // pages' cache, when it is kept in memory, is dropped and the freed heap handed back to the
+    // system. The engine itself stays: it cannot be started again within one process.
     giveBack = new QTimer(this);
     giveBack->setSingleShot(true);
     giveBack->setInterval(500);
     connect(giveBack, &QTimer::timeout, this, [] {
-        QWebEngineProfile::defaultProfile()->clearHttpCache();
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        if (profile->httpCacheType() == QWebEngineProfile::MemoryHttpCache)
+            profile->clearHttpCache();
         malloc_trim(0);
     });
 }
