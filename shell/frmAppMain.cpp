@@ -317,6 +317,10 @@ void frmAppMain::mLoadMenus()
         item->setData(0, kPictureRole, picture);
         if (picture > 0)
             item->setIcon(0, ilImages.value(picture - 1));
+        // A blank spacer line has no action: it can be neither selected nor reached by the keys,
+        // and shows no bar when clicked.
+        if (key.startsWith(QLatin1String("SEP")))
+            item->setFlags(Qt::NoItemFlags);
     };
     for (const NodeRow& row : kNodes)
         add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text), row.picture);

@@ -142,6 +142,25 @@ void expectDialogFrame(QWidget* dialog, bool fixed)
     }
 }
 
+// The screen's pixels under the widget.
+QImage onScreen(QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0)) - widget->screen()->geometry().topLeft();
+    return widget->screen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 class Looks : public AppTest {
 protected:
     void SetUp() override
@@ -227,4 +246,198 @@ TEST_F(Looks, MessageBoxesAndDialogsAskForTheFrameOfADialog)
     dialog.InitDir = filesPath();
     dialog.ShowOpen();
     EXPECT_TRUE(file.answered());
+}
+
+TEST_F(Looks, TheFileDialogShowsEveryColumnWhole)
+{
+    // As the member first sees it: Qt's dialog keeps the widths of the columns from one showing
+    // to the next, also across runs.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog/treeViewHeader"));
+    writeFile(QStringLiteral("Files/a photograph of the new shop front.jpg"), QByteArray(41000, 'x'));
+    writeFile(QStringLiteral("Files/logo.png"), QByteArray(1200, 'x'));
+    writeFile(QStringLiteral("Files/Spring launch.prd"), QByteArray(2400, 'x'));
+    pl::CommonDialogSeam::disable();
+    ModalAnswer answer([](QWidget* modal) {
+        auto* list = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        // The list is filled from a thread of its own: wait until each cell has its text.
+        auto filled = [&] {
+            const QAbstractItemModel* model = list->model();
+            if (model->rowCount(list->rootIndex()) != 3)
+                return false;
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < model->columnCount(list->rootIndex()); ++column)
+                    if (model->index(row, column, list->rootIndex()).data().toString().isEmpty())
+                        return false;
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(filled, 5000));
+        QTest::qWait(50);
+        settle();
+        QHeaderView* header = list->header();
+        ASSERT_EQ(header->count(), 4);
+        // The text of a cell and the margins the style draws beside it.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int column = 0; column < header->count(); ++column) {
+            SCOPED_TRACE(header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "the heading is cut";
+            for (int row = 0; column > 0 && row < 3; ++row) {
+                const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
+                const QString text = cell.data().toString();
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + margins, list->visualRect(cell).width())
+                    << "\"" << text.toStdString() << "\" is cut";
+            }
+        }
+        EXPECT_LE(header->length(), list->viewport()->width()) << "the list scrolls sideways";
+        EXPECT_TRUE(modal->screen()->availableGeometry().contains(modal->frameGeometry()));
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    pl::CommonDialog dialog;
+    dialog.InitDir = filesPath();
+    dialog.Filter = QStringLiteral("All Files (*.*)|*.*");
+    dialog.ShowOpen();
+    EXPECT_TRUE(answer.answered());
+}
+
+TEST_F(Looks, EveryHeaderStripIsTheSameBanner)
+{
+    // The page windows without their engine: the strip is the same either way.
+    setPageBrowserModulePathForTesting(QStringLiteral("/nonexistent"));
+    struct Strip {
+        pl::Form* form;
+        const char* heading;
+    };
+    const Strip strips[] = {
+        {&frmAccountInformation::instance(), "Heading"},
+        {&frmFeedbacks::instance(), "Heading"},
+        {&frmSocialNetworkAccounts::instance(), "Heading"},
+        {&frmPressRelease::instance(), "Label8"},
+        {pl::Forms::instance(QStringLiteral("frmArticle")), "Label8"},
+        {pl::Forms::instance(QStringLiteral("frmClassifiedAds")), "Label8"},
+    };
+    const QColor banner(0x1d, 0x3f, 0x72);
+    auto expectBanner = [&](QWidget* window, const char* heading) {
+        auto* strip = window->findChild<QFrame*>(QStringLiteral("picHeader"));
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(heading));
+        ASSERT_TRUE(strip && label);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return near(onScreen(strip).pixelColor(2, strip->height() - 3), banner); }))
+            << "the strip shows " << onScreen(strip).pixelColor(2, strip->height() - 3).name().toStdString();
+        EXPECT_GE(strip->height(), 40);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_TRUE(label->font().bold());
+        // The heading's letters are white on the banner.
+        const QImage text = onScreen(label);
+        bool white = false;
+        for (int y = 0; y < text.height() && !white; ++y)
+            for (int x = 0; x < text.width() && !white; ++x)
+                white = near(text.pixelColor(x, y), Qt::white);
+        EXPECT_TRUE(white);
+    };
+    for (const Strip& s : strips) {
+        SCOPED_TRACE(s.form->Name().toStdString());
+        s.form->Show();
+        settle();
+        expectBanner(s.form->widget(), s.heading);
+        s.form->Unload();
+        settle();
+    }
+    inspectModal(frmChangePassword::instance(), "Cancel", [&](QWidget* dialog) { expectBanner(dialog, "Heading"); });
+}
+
+TEST_F(Looks, ChangePasswordHasNoEmptyBandAboveItsButtons)
+{
+    inspectModal(frmChangePassword::instance(), "Cancel", [](QWidget* dialog) {
+        auto* confirm = dialog->findChild<QLineEdit*>(QStringLiteral("Confirm"));
+        auto* change = dialog->findChild<QPushButton*>(QStringLiteral("Change"));
+        ASSERT_TRUE(confirm && change);
+        const int fieldsEnd = confirm->mapTo(dialog, QPoint(0, confirm->height())).y();
+        const int buttonsStart = change->mapTo(dialog, QPoint(0, 0)).y();
+        EXPECT_GE(buttonsStart, fieldsEnd);
+        EXPECT_LE(buttonsStart - fieldsEnd, 2 * dialog->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+        const int below = dialog->height() - change->mapTo(dialog, QPoint(0, change->height())).y();
+        EXPECT_LE(below, 2 * dialog->style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    });
+}
+
+TEST_F(Looks, PictureBoxesKeepThePicturesProportions)
+{
+    frmPressRelease& editor = frmPressRelease::instance();
+    editor.Show();
+    settle();
+    QLabel* box = ctl<QLabel>(editor, "Logo");
+    ASSERT_TRUE(box && box->isVisible());
+    const QSize room = box->contentsRect().size();
+    const QColor ink(0x20, 0x60, 0xc0);
+    struct Case {
+        QSize picture;
+        bool wide;
+    };
+    for (const Case& c : {Case{{400, 100}, true}, Case{{60, 240}, false}, Case{{10, 10}, false}}) {
+        SCOPED_TRACE(testing::PrintToString(c.picture));
+        const QPixmap picture = QPixmap::fromImage(filled(c.picture, ink));
+        pl::setPicture(box, picture);
+        settle();
+        EXPECT_EQ(pl::pictureOf(box).size(), c.picture) << "the picture as loaded is kept";
+        const QSize shown = box->pixmap().deviceIndependentSize().toSize();
+        EXPECT_TRUE(shown.width() == room.width() || shown.height() == room.height()) << "fills the box one way";
+        EXPECT_LE(qAbs(shown.width() * c.picture.height() - shown.height() * c.picture.width()),
+                  qMax(c.picture.width(), c.picture.height()))
+            << "shown at " << testing::PrintToString(shown);
+        // On the screen: the picture in the middle, the box's own ground beside it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return near(onScreen(box).pixelColor(box->rect().center()), ink); }));
+        const QImage seen = onScreen(box);
+        const QPoint side = c.wide ? QPoint(box->width() / 2, box->contentsRect().top() + 2)
+                                   : QPoint(box->contentsRect().left() + 2, box->height() / 2);
+        if (shown != room) {
+            EXPECT_FALSE(near(seen.pixelColor(side), ink)) << "stretched over the whole box";
+        }
+    }
+    // A picture far longer than wide still shows.
+    pl::setPicture(box, QPixmap::fromImage(filled({1, 5000}, ink)));
+    EXPECT_FALSE(box->pixmap().isNull());
+    pl::clearPicture(box);
+    EXPECT_FALSE(pl::hasPicture(box));
+    EXPECT_TRUE(box->pixmap().isNull());
+}
+
+TEST_F(Looks, TreeSpacerLinesShowNothingWhenClicked)
+{
+    main().setPicMenuWidth(3000);
+    settle();
+    QTreeWidget* tree = main().tvMenu();
+    ASSERT_TRUE(tree->isVisible());
+    QTreeWidgetItem* categories = main().node(QStringLiteral("PR"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(categories).center());
+    settle();
+    ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{categories});
+    const QColor ground = tree->viewport()->palette().color(QPalette::Base);
+    for (const char* key : {"SEP1", "SEP2", "SEP4", "SEP5", "SEP6"}) {
+        SCOPED_TRACE(key);
+        QTreeWidgetItem* spacer = main().node(QString::fromLatin1(key));
+        const QRect row = tree->visualItemRect(spacer);
+        ASSERT_TRUE(row.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+        settle();
+        EXPECT_FALSE(spacer->isSelected());
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{categories}) << "the selection moved";
+        // The whole line on the screen is the tree's ground: no bar.
+        QImage seen;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            seen = onScreen(tree->viewport()).copy(row.adjusted(0, 1, 0, -1));
+            return !seen.isNull();
+        }));
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                ASSERT_TRUE(near(seen.pixelColor(x, y), ground))
+                    << "at " << x << "," << y << ": " << seen.pixelColor(x, y).name().toStdString();
+    }
+    // The keys pass over the spacers too.
+    ASSERT_TRUE(categories->isExpanded());
+    tree->setFocus();
+    tree->setCurrentItem(main().node(QStringLiteral("PRC")));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), main().node(QStringLiteral("AB")));
+    tree->setCurrentItem(main().node(QStringLiteral("Main")));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem(), categories);
 }
