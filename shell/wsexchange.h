@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -37,6 +38,8 @@ public:
     QString node(const QString& name) const;
 
 private:
+    // The text the document was parsed from, in place: it holds the document's names and values.
+    QByteArray m_buffer;
     std::unique_ptr<pugi::xml_document> m_doc;
 };
 
