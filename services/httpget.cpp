@@ -22,7 +22,7 @@ struct HttpGet::Transfer {
     }
     ~Transfer() { close(); }
 
-    bool open(const QByteArray& url);
+    bool open(const QByteArray& url, int timeLimitMs);
     void act(curl_socket_t socket, int events);
     void finish(CURLcode result);
     void close();
@@ -104,7 +104,7 @@ int HttpGet::Transfer::timerChanged(CURLM*, long timeoutMs, void* clientp)
     return 0;
 }
 
-bool HttpGet::Transfer::open(const QByteArray& url)
+bool HttpGet::Transfer::open(const QByteArray& url, int timeLimitMs)
 {
     const CurlApi* curl = curlApi();
     if (!curl)
@@ -137,6 +137,8 @@ bool HttpGet::Transfer::open(const QByteArray& url)
     set(curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kReplyLimitBytes)));
     set(curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
     set(curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressed));
+    // Every connection ends by itself: a peer that sends a byte now and then does not hold it.
+    set(curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeLimitMs)));
     // Abandoning a request whose host name is still being looked up must not wait for the lookup.
     curl->easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     auto setMulti = [&ok](CURLMcode code) { ok = ok && code == CURLM_OK; };
@@ -235,10 +237,10 @@ HttpGet::HttpGet(QObject* parent)
 
 HttpGet::~HttpGet() = default;
 
-void HttpGet::start(const QByteArray& url)
+void HttpGet::start(const QByteArray& url, int timeLimitMs)
 {
     m_transfer = std::make_unique<Transfer>(this);
-    if (!m_transfer->open(url)) {
+    if (!m_transfer->open(url, timeLimitMs)) {
         m_transfer.reset();
         end(0, false, {}, {});
     }

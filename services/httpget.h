@@ -21,17 +21,18 @@ public:
     // A request still on its way is abandoned and its connection closed.
     ~HttpGet() override;
 
-    // Sends the request; finished() follows once, never before the event loop runs again.
-    void start(const QByteArray& url);
+    // Sends the request; finished() follows once, never before the event loop runs again, and
+    // at the latest timeLimitMs after the start: a reply still coming then is given up.
+    void start(const QByteArray& url, int timeLimitMs);
 
     // What came back, once finished. The status of the answer; 0 when none came (no connection,
     // a certificate refused, a connection closed before the answer).
     int status() const { return m_status; }
-    // The answer came whole, within kReplyLimitBytes.
+    // The answer came whole, within kReplyLimitBytes and the time limit.
     bool complete() const { return m_complete; }
     const QByteArray& contentType() const { return m_contentType; }
-    // The body of a complete answer; empty otherwise: nothing of a reply cut short or too large
-    // is kept.
+    // The body of a complete answer; empty otherwise: nothing of a reply cut short, too large
+    // or too late is kept.
     const QByteArray& body() const { return m_body; }
     // The body as text, decoded as a browser decodes a page (pageText).
     QString text() const;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QStringEncoder>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -24,6 +25,11 @@
 namespace {
 
 const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+// A reply that comes after the time-out message is still handled, up to this long after it; then
+// the request is given up, so that no peer holds a connection for the rest of the run.
+constexpr int kLateReplyGraceMs = 40 * 1000;
+int lateReplyGraceSet = 0;
 
 // The system's long time without a time-zone field: the general date of the system is the
 // short date and the time to the second.
@@ -129,6 +135,16 @@ QString WSExchange::Now()
         + locale.toString(now.time(), longTimeFormat());
 }
 
+int WSExchange::lateReplyGraceMs()
+{
+    return lateReplyGraceSet > 0 ? lateReplyGraceSet : kLateReplyGraceMs;
+}
+
+void WSExchange::setLateReplyGraceForTesting(int ms)
+{
+    lateReplyGraceSet = ms;
+}
+
 void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
 {
     m_urlBox = urlBox;
@@ -165,7 +181,9 @@ void WSExchange::Navigate2(const QString& url)
     m_location = url;
     m_reply = new HttpGet(this);
     connect(m_reply, &HttpGet::finished, this, &WSExchange::finished);
-    m_reply->start(url.toUtf8());
+    // The time-out message comes at the tick that reaches the limit, one second per tick.
+    const int untilTimeOutMs = (m_setup.limit - m_setup.startCount + 1) * 1000;
+    m_reply->start(url.toUtf8(), std::max(untilTimeOutMs, 0) + lateReplyGraceMs());
 }
 
 void WSExchange::resetNavigation()
@@ -181,7 +199,7 @@ void WSExchange::finished()
         return;
     reply->deleteLater();
     // No answer at all (refused, reset, closed unanswered, a certificate refused, no server), or
-    // one that did not come whole: cut short or larger than a reply can be. Nothing
+    // one that did not come whole: cut short, larger than a reply can be, or too late. Nothing
     // of it is read or shown; the time-out reports it.
     if (reply->status() == 0 || !reply->complete())
         return;

@@ -766,3 +766,60 @@ TEST_F(Exchange, AReplyPastTheLimitIsGivenUpUnreadWithoutMemoryOrPause)
             << "the connection was not closed";
     }
 }
+
+// A reply that comes after the time-out message is still handled, up to a grace after it; a
+// peer slower than that, even one that sends a byte a second, has its connection closed then.
+TEST_F(Exchange, AReplyIsWaitedForUntilAGraceAfterTheTimeOutAndNoLonger)
+{
+    HostileHttpServer hostile;
+    ASSERT_TRUE(hostile.start()) << "python3 did not start the server";
+    setServiceBaseForTesting(hostile.baseUrl());
+    WSExchange::setLateReplyGraceForTesting(1000);
+    // The time-out message at the second tick, two seconds after sending: the bound is at three.
+    constexpr qint64 kBoundMs = 3000;
+    struct Case {
+        const char* script;
+        const char* ms;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"late", "2300", true},
+        {"late", "5000", false},
+        {"trickle", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.ms);
+        pl::MessageBoxSeam::clear();
+        WSSetup setup = probeSetup();
+        setup.script = QString::fromLatin1(c.script);
+        setup.limit = 2;
+        ExchangeForm& form = make(setup);
+        QStringList promptsAtCode;
+        form.onResult = [&](const QString&, const WSReply&) { promptsAtCode = prompts(); };
+        QElapsedTimer clock;
+        clock.start();
+        form.wbProbe->send({{QStringLiteral("ms"), QString::fromLatin1(c.ms)}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, kBoundMs + 5000));
+        const qint64 ended = clock.elapsed();
+        settle();
+        EXPECT_EQ(prompts(), QStringList{kTimedOut});
+        if (c.handled) {
+            EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+            EXPECT_EQ(promptsAtCode, QStringList{kTimedOut}) << "the reply came after the time-out message";
+        } else {
+            EXPECT_TRUE(form.codes.isEmpty());
+            EXPECT_GE(ended, kBoundMs - 100);
+            EXPECT_LT(ended, kBoundMs + 2000);
+            double closed = -1;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    closed = hostile.closedAfter(
+                        QStringLiteral("/%1?ms=%2").arg(QLatin1String(c.script), QLatin1String(c.ms)));
+                    return closed >= 0;
+                },
+                5000))
+                << "the server did not see the connection closed";
+            EXPECT_LT(closed, (kBoundMs + 2000) / 1000.0);
+        }
+    }
+}
