@@ -1,5 +1,8 @@
 #include "webpagebrowser.h"
 
+#include "servicepage.h"
+
+#include <QPointer>
 #include <QWebEngineView>
 #include <unistd.h>
 
@@ -9,11 +12,21 @@ class WebPageBrowser : public QWebEngineView, public PageBrowser {
 public:
     explicit WebPageBrowser(QWidget* parent)
         : QWebEngineView(parent)
+        , m_page(new ServicePage(this))
     {
+        setPage(m_page);
+    }
+    ~WebPageBrowser() override
+    {
+        if (m_page)
+            m_page->viewGoing();
     }
     QWidget* widget() override { return this; }
     void navigate(const QUrl& url) override { load(url); }
     QUrl currentUrl() const override { return url(); }
+
+private:
+    QPointer<ServicePage> m_page;
 };
 
 void appendChromiumFlags(const QByteArray& flags)
