@@ -1,5 +1,8 @@
 #include "webpagebrowser.h"
 
+#include "servicepage.h"
+
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -17,19 +20,26 @@ class WebPageBrowser : public QWebEngineView, public PageBrowser {
 public:
     explicit WebPageBrowser(QWidget* parent)
         : QWebEngineView(parent)
+        , m_page(new ServicePage(this))
     {
+        setPage(m_page);
         ++liveBrowsers;
         if (giveBack)
             giveBack->stop();
     }
     ~WebPageBrowser() override
     {
+        if (m_page)
+            m_page->viewGoing();
         if (--liveBrowsers == 0 && giveBack)
             giveBack->start();
     }
     QWidget* widget() override { return this; }
     void navigate(const QUrl& url) override { load(url); }
     QUrl currentUrl() const override { return url(); }
+
+private:
+    QPointer<ServicePage> m_page;
 };
 
 void appendChromiumFlags(const QByteArray& flags)
