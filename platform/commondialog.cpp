@@ -4,7 +4,10 @@
 #include "runtimeerror.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 namespace pl {
 
@@ -22,6 +25,29 @@ QStringList qtNameFilters(const QString& filter)
     }
     return result;
 }
+
+namespace {
+
+// Every column of the file list whole: the size, type and date take the width of what they show,
+// the name the rest, in a dialog opened wide enough for a name beside them.
+void showColumnsWhole(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    const QFontMetrics metrics(dialog.font());
+    QSize size(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.lineSpacing() * 26);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
+}
+
+} // namespace
 
 void CommonDialog::ShowOpen()
 {
@@ -41,6 +67,7 @@ void CommonDialog::show(bool save)
         chosen = CommonDialogSeam::answer(shown).value_or(std::nullopt); // nothing queued: a cancel
     } else {
         QFileDialog dialog(Forms::mainWindow(), DialogTitle, InitDir);
+        showColumnsWhole(dialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save)
             dialog.setFileMode(QFileDialog::AnyFile);
