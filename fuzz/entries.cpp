@@ -6,10 +6,12 @@
 #include "services/clsImage.h"
 #include "shell/wsexchange.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -254,9 +256,11 @@ QString runImageHeaderInput(const QByteArray& bytes)
 QString runSettingsInput(const QByteArray& bytes)
 {
     // Each write of the store waits for the disk three times: in memory, where the system has a
-    // folder there, that costs nothing and the fuzzer tries ten times as many inputs.
-    static QTemporaryDir memory(QStringLiteral("/dev/shm/pelmor-settings-XXXXXX"));
-    const QString dir = (memory.isValid() ? memory.path() : folder()) + QStringLiteral("/settings");
+    // folder there, that costs nothing and the fuzzer tries ten times as many inputs. The folder
+    // goes with the input: the tests run each input in a process that ends without cleaning up.
+    const QString memory = QStringLiteral("/dev/shm/pelmor-settings-%1").arg(QCoreApplication::applicationPid());
+    const QString dir = QDir().mkpath(memory) ? memory : folder() + QStringLiteral("/settings");
+    const auto removeFolder = qScopeGuard([&] { QDir(dir).removeRecursively(); });
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     const QString store = dir + QStringLiteral("/HKEY_LOCAL_MACHINE.ini");
