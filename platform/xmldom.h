@@ -70,7 +70,7 @@ public:
 
 private:
     friend class DOMNode;
-    bool loadText(const XmlText& text);
+    bool loadText(XmlText& text, bool plainReferences);
     static DOMNode wrap(const std::shared_ptr<DOMState>& state, const pugi::xml_node& node);
 
     std::shared_ptr<DOMState> m_state;

@@ -328,12 +328,18 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
 
         writeFile(QStringLiteral("Files/empty") + S(k.extension), "");
         writeFile(QStringLiteral("Files/broken") + S(k.extension), "<a><item><title>x</item></a>");
+        // Read, they would be saved changed: an entity the document does not declare, and a
+        // character XML does not allow.
+        writeFile(QStringLiteral("Files/entity") + S(k.extension), "<a><item><title>a&nbsp;b</title></item></a>");
+        writeFile(QStringLiteral("Files/control") + S(k.extension), "<a><item><title>a&#1;b</title></item></a>");
         QDir(appPath()).mkpath(QStringLiteral("elsewhere"));
         const QString outside = writeDocument(k, QStringLiteral("away") + S(k.extension),
                                               {{QStringLiteral("title"), QStringLiteral("Outside")}});
         QFile::rename(outside, appPath() + QStringLiteral("/elsewhere/away") + S(k.extension));
         for (const QString& path :
              {filesPath(QStringLiteral("empty") + S(k.extension)), filesPath(QStringLiteral("broken") + S(k.extension)),
+              filesPath(QStringLiteral("entity") + S(k.extension)),
+              filesPath(QStringLiteral("control") + S(k.extension)),
               filesPath(QStringLiteral("missing") + S(k.extension)),
               appPath() + QStringLiteral("/elsewhere/away") + S(k.extension)}) {
             pl::MessageBoxSeam::clear();
