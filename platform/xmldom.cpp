@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -43,9 +44,13 @@ namespace {
 constexpr unsigned kParseFlags =
     (pugi::parse_full | pugi::parse_ws_pcdata | pugi::parse_fragment) & ~pugi::parse_escapes;
 
-QString fromUtf8(const char* text)
+// Text of the document as a string: a leading U+FEFF is a character of the text, not a byte
+// order mark to drop.
+QString fromUtf8(QByteArrayView text)
 {
-    return QString::fromUtf8(text);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(text);
 }
 
 // Removes the whole content of the node leaf by leaf: pugixml frees a subtree recursively.
@@ -414,7 +419,7 @@ QString DOMNode::nodeName() const
     return fromUtf8(d->node.name());
 }
 
-QByteArray textContent(const pugi::xml_node& node)
+QString textContent(const pugi::xml_node& node)
 {
     struct Collector : pugi::xml_tree_walker {
         QByteArray out;
@@ -426,7 +431,7 @@ QByteArray textContent(const pugi::xml_node& node)
         }
     } collector;
     pugi::xml_node(node).traverse(collector);
-    return collector.out;
+    return fromUtf8(collector.out);
 }
 
 QString DOMNode::text() const
@@ -437,7 +442,7 @@ QString DOMNode::text() const
         return d->data;
     if (d->node.type() == pugi::node_pcdata || d->node.type() == pugi::node_cdata)
         return fromUtf8(d->node.value());
-    return QString::fromUtf8(textContent(d->node));
+    return textContent(d->node);
 }
 
 void DOMNode::setText(const QString& text)

@@ -191,9 +191,9 @@ TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
 
 TEST_F(DocumentEditors, OpenAndSaveWithoutEditsKeepEveryText)
 {
-    // Characters a text box could turn into others, and a text longer than a one-line box takes
-    // by default.
-    const QString unusual = QString::fromUtf8("a\u00a0b \u2028c\n\nd\t ");
+    // Characters a text box could turn into others, a leading U+FEFF that a reader could take for a
+    // byte order mark, and a text longer than a one-line box takes by default.
+    const QString unusual = QChar(0xFEFF) + QString::fromUtf8("a\u00a0b \u2028c\n\nd\t ");
     const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.form);

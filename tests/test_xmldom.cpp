@@ -380,6 +380,47 @@ QByteArray encoded(const QString& text, const char* encoding, bool bom = false)
 
 } // namespace
 
+TEST_F(XmlDom, ALeadingFeffIsACharacterOfTheTextInEveryEncoding)
+{
+    const QString feff(QChar(0xFEFF));
+    struct Case {
+        const char* declared;
+        const char* bytes; // the encoder of the file's bytes
+        bool bom;
+        bool reference; // the encoding has no room for U+FEFF: the file gives it as a reference
+    };
+    const Case cases[] = {
+        {"UTF-8", "UTF-8", false, false},          {"UTF-8", "UTF-8", true, false},
+        {"UTF-16", "UTF-16LE", true, false},       {"UTF-16", "UTF-16BE", true, false},
+        {"UTF-32", "UTF-32LE", true, false},       {"UTF-32", "UTF-32BE", true, false},
+        {"GB18030", "GB18030", false, false},      {"windows-1252", "windows-1252", false, true},
+        {"ISO-8859-1", "ISO-8859-1", false, true}, {"Shift_JIS", "Shift_JIS", false, true},
+        {"KOI8-R", "KOI8-R", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes) + (c.bom ? " with a byte order mark" : ""));
+        // A reference means itself in a CDATA section: there the character stands as it is.
+        const QString mark = c.reference ? QStringLiteral("&#xFEFF;") : feff;
+        const QString section = c.reference ? mark + QStringLiteral("b") : QStringLiteral("<![CDATA[%1b]]>").arg(feff);
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r><a>%2a</a><b>%3</b>"
+                                           "<c>%2%2c</c><d/></r>\n")
+                                .arg(QString::fromLatin1(c.declared), mark, section);
+        const QString path = writeFile(QStringLiteral("Files/feff.xml"), encoded(xml, c.bytes, c.bom));
+        for (int round = 0; round < 2; ++round) {
+            pl::DOMDocument doc;
+            ASSERT_TRUE(doc.load(path)) << "round " << round;
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), feff + QStringLiteral("a"));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//b")).text(), feff + QStringLiteral("b"));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//c")).text(), feff + feff + QStringLiteral("c"));
+            EXPECT_TRUE(doc.documentElement().text().startsWith(feff + QStringLiteral("a") + feff));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//d")).text(),
+                      round == 0 ? QString() : feff + QStringLiteral("d"));
+            doc.selectSingleNode(QStringLiteral("//d")).setText(feff + QStringLiteral("d"));
+            doc.save(path);
+        }
+    }
+}
+
 TEST_F(XmlDom, ReferencesXmlDefinesReadAsTheirCharactersAndAreWrittenSo)
 {
     const QString path =
