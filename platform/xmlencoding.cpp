@@ -152,6 +152,12 @@ bool wideFormOf(const QByteArray& canonical, XmlForm loaded, XmlForm& form)
     return true;
 }
 
+// No name, or UTF-8's own: known without asking ICU, which maps its tables in at the first use.
+bool namesUtf8(const QByteArray& declared)
+{
+    return declared.isEmpty() || declared.compare("UTF-8", Qt::CaseInsensitive) == 0;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -354,10 +360,11 @@ bool decodeXml(QByteArray bytes, XmlText& out, bool checkedUtf8)
     QByteArray declared;
     if (!readXmlDeclaration(body, &out.declaration, &declared))
         return false;
-    const Converter converter = openConverter(declared.isEmpty() ? QByteArray("UTF-8") : declared);
-    if (!converter)
+    const bool utf8 = namesUtf8(declared);
+    const Converter converter = utf8 ? nullptr : openConverter(declared);
+    if (!utf8 && !converter)
         return false;
-    if (canonicalName(converter) == "UTF-8") {
+    if (utf8 || canonicalName(converter) == "UTF-8") {
         // Bytes that are not UTF-8 would read as U+FFFD, and every field written back so. The
         // bytes are the text: no copy is made.
         if (!checkedUtf8 && !xmlCharacters(body))
@@ -383,7 +390,7 @@ bool encodeXml(const QByteArray& utf8, const QByteArray& declared, XmlForm loade
     out.clear();
     const bool markInFront = bom && loaded == XmlForm::Ascii;
     const QByteArrayView text = QByteArrayView(utf8).sliced(markInFront ? 3 : 0);
-    if (declared.isEmpty() && loaded == XmlForm::Ascii) {
+    if (namesUtf8(declared) && loaded == XmlForm::Ascii) {
         out = utf8;
         return true;
     }
