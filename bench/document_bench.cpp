@@ -1,6 +1,9 @@
 // Opens and saves documents of 1 KB to 50 MB through the document layer (pl::DOMDocument) and, as
 // the floor, with pugixml's load_file and save_file of the same file, and prints the median time
 // and peak memory of each beside the floor. Two shapes: one long text, and many small elements.
+// Every save of the program waits until its bytes are on the disk (fsync) before it replaces the
+// old file; save_file does not. Saves are therefore also put beside save_file followed by an
+// fsync of the file, the same work made durable.
 // Each measurement runs in a process of its own, so that one's memory does not carry into the
 // next; the rounds take the two sides in turns, so that both see the same machine load.
 //
@@ -17,6 +20,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,15 +98,26 @@ void resetPeak()
         qFatal("cannot reset the peak memory figure");
 }
 
-// ---- a child: one measurement, printed as "<ms> <peak KB>": the time of the open or the save,
-// and the most memory the process held above what it held before the open, during the open or
-// during the save.
+// The file's bytes on the disk.
+bool sync(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
+// ---- a child: one measurement, printed as "<ms> <peak KB> <synced ms>": the time of the open or
+// the save, the most memory the process held above what it held before the open, during the open
+// or during the save, and for the floor's save the time until its file was on the disk.
 
 int measureOne(const QByteArray& side, const QByteArray& operation, const QString& path, const QString& out)
 {
     const long baseline = residentKb("VmRSS");
     QElapsedTimer clock;
     double ms = 0;
+    double syncedMs = 0;
     if (side == "floor") {
         pugi::xml_document doc;
         clock.start();
@@ -113,6 +130,9 @@ int measureOne(const QByteArray& side, const QByteArray& operation, const QStrin
             if (!doc.save_file(QFile::encodeName(out).constData()))
                 return 3;
             ms = clock.nsecsElapsed() / 1e6;
+            if (!sync(out))
+                return 4;
+            syncedMs = clock.nsecsElapsed() / 1e6;
         }
     } else {
         pl::DOMDocument doc;
@@ -131,7 +151,7 @@ int measureOne(const QByteArray& side, const QByteArray& operation, const QStrin
             ms = clock.nsecsElapsed() / 1e6;
         }
     }
-    std::printf("%.3f %ld\n", ms, std::max(0L, residentKb("VmHWM") - baseline));
+    std::printf("%.3f %ld %.3f\n", ms, std::max(0L, residentKb("VmHWM") - baseline), syncedMs);
     return 0;
 }
 
@@ -140,6 +160,7 @@ int measureOne(const QByteArray& side, const QByteArray& operation, const QStrin
 struct Figure {
     double ms = 0;
     double peakMb = 0;
+    double syncedMs = 0;
 };
 
 Figure runChild(const QString& side, const QString& operation, const QString& path, const QString& out)
@@ -151,9 +172,9 @@ Figure runChild(const QString& side, const QString& operation, const QString& pa
         qFatal("%s %s of %s failed (%d): %s", qPrintable(side), qPrintable(operation), qPrintable(path),
                child.exitCode(), child.readAllStandardError().constData());
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-    if (words.size() != 2)
+    if (words.size() != 3)
         qFatal("no figures from the child");
-    return {words.at(0).toDouble(), words.at(1).toLong() / 1024.0};
+    return {words.at(0).toDouble(), words.at(1).toLong() / 1024.0, words.at(2).toDouble()};
 }
 
 Figure median(std::vector<Figure> figures)
@@ -163,6 +184,8 @@ Figure median(std::vector<Figure> figures)
     result.ms = figures[figures.size() / 2].ms;
     std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.peakMb < b.peakMb; });
     result.peakMb = figures[figures.size() / 2].peakMb;
+    std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.syncedMs < b.syncedMs; });
+    result.syncedMs = figures[figures.size() / 2].syncedMs;
     return result;
 }
 
@@ -179,11 +202,13 @@ int main(int argc, char* argv[])
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
     QDir().mkpath(folder);
 
-    std::printf("document open and save, median of %d rounds; floor: pugixml load_file and save_file\n", rounds);
+    std::printf("document open and save, median of %d rounds, in %s\n", rounds, qPrintable(folder));
+    std::printf("floor: pugixml load_file and save_file; durable: save_file, then fsync of its file\n");
     std::printf(
         "aims from 1 MB up: time <= 2.00x the floor's and linear in size; peak memory <= 2.00x at 10 and 50 MB\n\n");
-    std::printf("%-14s %-6s %6s %10s %10s %7s %9s %9s %7s %9s\n", "shape", "size", "op", "program ms", "floor ms",
-                "ratio", "prog. MB", "floor MB", "ratio", "ms per MB");
+    std::printf("%-14s %-6s %4s %9s %9s %7s %9s %7s %8s %8s %7s %9s\n", "shape", "size", "op", "prog. ms", "floor ms",
+                "ratio", "durable", "ratio", "prog. MB", "floor MB", "ratio", "ms per MB");
+    const auto mark = [](bool aimed, double ratio) { return aimed && ratio > 2.0 ? "!" : " "; };
     for (const Shape shape : {Shape::LongText, Shape::SmallElements}) {
         const char* shapeName = shape == Shape::LongText ? "one long text" : "small elements";
         for (const Size& size : kSizes) {
@@ -194,6 +219,8 @@ int main(int argc, char* argv[])
                 qFatal("cannot write %s", qPrintable(path));
             file.close();
             const double megabytes = file.size() / 1e6;
+            const bool timed = size.bytes >= 1000 * 1000;
+            const bool weighed = size.bytes >= 10 * 1000 * 1000;
             for (const char* operation : {"open", "save"}) {
                 const QString op = QString::fromLatin1(operation);
                 runChild(QStringLiteral("program"), op, path, out); // warm up
@@ -204,12 +231,18 @@ int main(int argc, char* argv[])
                 }
                 const Figure p = median(program);
                 const Figure f = median(floor);
-                const bool timed = size.bytes >= 1000 * 1000;
-                const bool weighed = size.bytes >= 10 * 1000 * 1000;
-                std::printf("%-14s %-6s %6s %10.2f %10.2f %6.2fx%s %9.1f %9.1f %6.2fx%s %9.2f\n", shapeName, size.label,
-                            operation, p.ms, f.ms, p.ms / f.ms, timed ? (p.ms <= 2 * f.ms ? " " : "!") : " ", p.peakMb,
-                            f.peakMb, f.peakMb > 0 ? p.peakMb / f.peakMb : 0.0,
-                            weighed ? (p.peakMb <= 2 * f.peakMb ? " " : "!") : " ", p.ms / megabytes);
+                const double timeRatio = p.ms / f.ms;
+                const double memoryRatio = f.peakMb > 0 ? p.peakMb / f.peakMb : 0.0;
+                std::printf("%-14s %-6s %4s %9.2f %9.2f %6.2fx%s", shapeName, size.label, operation, p.ms, f.ms,
+                            timeRatio, mark(timed, timeRatio));
+                if (op == QLatin1String("save")) {
+                    const double durableRatio = p.ms / f.syncedMs;
+                    std::printf(" %9.2f %6.2fx%s", f.syncedMs, durableRatio, mark(timed, durableRatio));
+                } else {
+                    std::printf(" %9s %7s ", "", "");
+                }
+                std::printf(" %8.1f %8.1f %6.2fx%s %9.2f\n", p.peakMb, f.peakMb, memoryRatio,
+                            mark(weighed, memoryRatio), p.ms / megabytes);
                 std::fflush(stdout);
             }
         }
