@@ -32,7 +32,9 @@ public:
     QString nodeName() const;
     // The character data of the content, text and CDATA sections alike, joined in order.
     QString text() const;
-    // Replaces the whole content by the text; "" leaves the element without content.
+    // Replaces the whole content by the text; "" leaves the element without content. Characters
+    // XML cannot carry (control characters but tab and line breaks, U+FFFE, U+FFFF) are left
+    // out, here and in a CDATA section's data.
     void setText(const QString& text);
     // Adds the node as the last child of this element.
     void appendChild(const DOMNode& child);
@@ -51,7 +53,10 @@ public:
 
     // Parses the file, read in the encoding its declaration names. A missing, empty or not
     // well-formed file, a malformed declaration and an encoding not known here leave the
-    // document without a root element; nothing is raised. Returns whether it parsed.
+    // document without a root element; nothing is raised. So does a file that the tree cannot
+    // hold as it is written: an entity other than the five XML predefines (the DTD is kept but
+    // never read, nor anything it names fetched), a character XML does not allow, given or
+    // referred to. Returns whether it parsed.
     bool load(const QString& path);
     bool loadXML(const QString& xml);
 
