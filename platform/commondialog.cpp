@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 #include <climits>
 
@@ -57,6 +60,29 @@ QString proposedFileName(const QString& text, const QString& extension)
     return name + extension;
 }
 
+namespace {
+
+// Every column of the file list whole: the size, type and date take the width of what they show,
+// the name the rest, in a dialog opened wide enough for a name beside them.
+void showColumnsWhole(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    const QFontMetrics metrics(dialog.font());
+    QSize size(metrics.horizontalAdvance(QLatin1Char('x')) * 120, metrics.lineSpacing() * 26);
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
+}
+
+} // namespace
+
 void CommonDialog::ShowOpen()
 {
     show(false);
@@ -75,6 +101,7 @@ void CommonDialog::show(bool save)
         chosen = CommonDialogSeam::answer(shown).value_or(std::nullopt); // nothing queued: a cancel
     } else {
         QFileDialog dialog(Forms::mainWindow(), DialogTitle, InitDir);
+        showColumnsWhole(dialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (save)
             dialog.setFileMode(QFileDialog::AnyFile);

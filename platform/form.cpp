@@ -53,13 +53,16 @@ Form* formOfSubWindow(QMdiSubWindow* sub)
     return nullptr;
 }
 
-// The icon of a child window's title bar. Left to itself each frame asks the style for a new
-// one, and painting an icon the first time keeps a scaled copy of it in the program-wide pixmap
-// cache: one icon made once serves every frame.
-const QIcon& frameIcon(QWidget* frame)
+// The icon of a child window's title bar: the program's. Where it has none (a test without the main
+// window), each frame left to itself would ask the style for a new one, and painting an icon the
+// first time keeps a scaled copy of it in the program-wide pixmap cache: one icon made once serves
+// every frame.
+QIcon frameIcon(QWidget* frame)
 {
-    static const QIcon icon = frame->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, frame);
-    return icon;
+    if (!QApplication::windowIcon().isNull())
+        return QApplication::windowIcon();
+    static const QIcon fallback = frame->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, frame);
+    return fallback;
 }
 
 // A coordinate the program set is told back as it was set while the window stands where it
@@ -111,8 +114,11 @@ void Form::attachFrame()
         if (m_positioned)
             m_sub->move(insideWorkArea(QPoint(pixelsX(m_left), pixelsY(m_top))));
     } else if (m_kind == Kind::Dialog && m_widget->parentWidget() != Forms::mainWindow()) {
-        // Owned by the main window: it stays above it and goes with it.
-        m_widget->setParent(Forms::mainWindow(), m_widget->windowFlags() | Qt::Dialog);
+        // Owned by the main window: it stays above it and goes with it. A dialog's frame: the
+        // buttons a top-level window was made with (minimise, maximise) go.
+        const Qt::WindowFlags kept = m_widget->windowFlags()
+            & ~(Qt::WindowType_Mask | Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint);
+        m_widget->setParent(Forms::mainWindow(), kept | Qt::Dialog);
     }
 }
 

@@ -11,9 +11,11 @@ namespace pl {
 // raises error 53, an unreadable one 70, a file that is no picture the invalid-picture error.
 QPixmap LoadPicture(const QString& path);
 
-// An image box: shows a picture scaled into the box, or nothing.
+// An image box: shows a picture scaled to fit the box with its proportions kept, or nothing.
 void setPicture(QLabel* box, const QPixmap& picture);
 void clearPicture(QLabel* box);
+// The picture as it was given, before scaling; null when the box shows none.
+QPixmap pictureOf(const QLabel* box);
 bool hasPicture(const QLabel* box);
 
 } // namespace pl

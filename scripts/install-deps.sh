@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs what the program and its tests need from Debian's packages; installs nothing twice.
+# Installs from Debian's packages what the program needs to be built and run, and, unless the
+# first argument is "run", what its tests, fuzzing and format check need too; installs nothing
+# twice.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev qt6-image-formats-plugins
-  libgl-dev libpugixml-dev libicu-dev libcurl4-openssl-dev libgtest-dev
-  python3 python3-pyftpdlib curl php-cli openssl
-  xvfb qt6-qpa-plugins fonts-dejavu-core clang libclang-rt-14-dev clang-format
+  libgl-dev libpugixml-dev libicu-dev libcurl4-openssl-dev
+  qt6-qpa-plugins fonts-dejavu-core
 )
+if [ "${1:-}" != "run" ]; then
+  packages+=(
+    libgtest-dev libxcb1-dev python3 python3-pyftpdlib curl php-cli openssl
+    xvfb clang libclang-rt-14-dev clang-format desktop-file-utils
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

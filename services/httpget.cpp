@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 // The handles of the request and the watches on its sockets: libcurl says which socket it waits
 // on and for how long, the event loop says when a socket is ready or the time has come.
@@ -21,7 +22,7 @@ struct HttpGet::Transfer {
     }
     ~Transfer() { close(); }
 
-    bool open(const QByteArray& url);
+    bool open(const QByteArray& url, int timeLimitMs);
     void act(curl_socket_t socket, int events);
     void finish(CURLcode result);
     void close();
@@ -29,6 +30,8 @@ struct HttpGet::Transfer {
     void forget(curl_socket_t socket);
     static int socketChanged(CURL*, curl_socket_t socket, int what, void* clientp, void*);
     static int timerChanged(CURLM*, long timeoutMs, void* clientp);
+    static size_t received(char* data, size_t size, size_t count, void* userdata);
+    static int progressed(void* clientp, curl_off_t, curl_off_t receivedBytes, curl_off_t, curl_off_t);
 
     struct Watch {
         QSocketNotifier* read = nullptr;
@@ -40,17 +43,12 @@ struct HttpGet::Transfer {
     CURL* easy = nullptr;
     bool added = false;
     bool done = false;
+    QByteArray body;
     QTimer timer;
     QHash<curl_socket_t, Watch> watches;
 };
 
 namespace {
-
-size_t keepReceived(char* data, size_t size, size_t count, void* userdata)
-{
-    static_cast<QByteArray*>(userdata)->append(data, qsizetype(size * count));
-    return size * count;
-}
 
 void dropNotifier(QSocketNotifier*& notifier)
 {
@@ -78,6 +76,24 @@ int HttpGet::Transfer::socketChanged(CURL*, curl_socket_t socket, int what, void
     return 0;
 }
 
+// The body as decoded: past the limit the transfer stops (a short count is a write error).
+size_t HttpGet::Transfer::received(char* data, size_t size, size_t count, void* userdata)
+{
+    auto* t = static_cast<Transfer*>(userdata);
+    const size_t bytes = size * count;
+    if (qint64(bytes) > kReplyLimitBytes - t->body.size())
+        return 0;
+    t->body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+// The body as it came, before decompression: a compressed stream that decodes to little must
+// not run on either.
+int HttpGet::Transfer::progressed(void*, curl_off_t, curl_off_t receivedBytes, curl_off_t, curl_off_t)
+{
+    return receivedBytes > kReplyLimitBytes ? 1 : 0;
+}
+
 int HttpGet::Transfer::timerChanged(CURLM*, long timeoutMs, void* clientp)
 {
     auto* t = static_cast<Transfer*>(clientp);
@@ -88,7 +104,7 @@ int HttpGet::Transfer::timerChanged(CURLM*, long timeoutMs, void* clientp)
     return 0;
 }
 
-bool HttpGet::Transfer::open(const QByteArray& url)
+bool HttpGet::Transfer::open(const QByteArray& url, int timeLimitMs)
 {
     const CurlApi* curl = curlApi();
     if (!curl)
@@ -115,8 +131,14 @@ bool HttpGet::Transfer::open(const QByteArray& url)
     set(curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl->easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0"));
     set(curl->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
-    set(curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepReceived));
-    set(curl->easy_setopt(easy, CURLOPT_WRITEDATA, &owner->m_body));
+    set(curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, received));
+    set(curl->easy_setopt(easy, CURLOPT_WRITEDATA, this));
+    // A body announced larger than the limit is refused before any of it is read.
+    set(curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kReplyLimitBytes)));
+    set(curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+    set(curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressed));
+    // Every connection ends by itself: a peer that sends a byte now and then does not hold it.
+    set(curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(timeLimitMs)));
     // Abandoning a request whose host name is still being looked up must not wait for the lookup.
     curl->easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     auto setMulti = [&ok](CURLMcode code) { ok = ok && code == CURLM_OK; };
@@ -183,7 +205,8 @@ void HttpGet::Transfer::finish(CURLcode result)
     curlApi()->easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
     const QByteArray contentType(type);
     close();
-    owner->end(int(status), result == CURLE_OK, contentType);
+    const bool complete = result == CURLE_OK;
+    owner->end(int(status), complete, contentType, complete ? std::move(body) : QByteArray());
 }
 
 void HttpGet::Transfer::close()
@@ -214,20 +237,21 @@ HttpGet::HttpGet(QObject* parent)
 
 HttpGet::~HttpGet() = default;
 
-void HttpGet::start(const QByteArray& url)
+void HttpGet::start(const QByteArray& url, int timeLimitMs)
 {
     m_transfer = std::make_unique<Transfer>(this);
-    if (!m_transfer->open(url)) {
+    if (!m_transfer->open(url, timeLimitMs)) {
         m_transfer.reset();
-        end(0, false, {});
+        end(0, false, {}, {});
     }
 }
 
-void HttpGet::end(int status, bool complete, const QByteArray& contentType)
+void HttpGet::end(int status, bool complete, const QByteArray& contentType, QByteArray body)
 {
     m_status = status;
     m_complete = complete;
     m_contentType = contentType;
+    m_body = std::move(body);
     // Raised from the event loop, never from inside libcurl or the caller of start().
     QMetaObject::invokeMethod(
         this, [this] { emit finished(); }, Qt::QueuedConnection);

@@ -16,7 +16,10 @@
 #include <memory>
 #include <new>
 
+#include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #ifdef __linux__
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -77,12 +80,40 @@ bool socketBroken(curl_socket_t socket)
     return socket != CURL_SOCKET_BAD && poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
 }
 
+// What the server's end of the data connection says of the file, once the file's end went out.
+enum class DataVerdict {
+    Pending, // not closed yet, or bytes still unacknowledged
+    Taken,   // every byte acknowledged, and the end closed in order after it
+    Refused, // reset: the server closed it with bytes it never read, or it broke
+};
+
+DataVerdict dataVerdict(curl_socket_t socket)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (socket == CURL_SOCKET_BAD || getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+        return DataVerdict::Refused;
+    char bytes[512];
+    const ssize_t got = recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? DataVerdict::Pending : DataVerdict::Refused;
+    if (got > 0)
+        return DataVerdict::Pending; // nothing comes back on an upload's connection: passed over
+    return unsentBytes(socket) > 0 ? DataVerdict::Pending : DataVerdict::Taken;
+}
+
 // One file on its way: the handles, the local file and what the transfer has come to.
 struct Transfer {
     std::unique_ptr<CURLM, CurlMultiDeleter> multi;
     std::unique_ptr<CURL, CurlEasyDeleter> easy;
     QFile file;
     curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    // The data connection once libcurl is done with it: shut for sending, kept open until the
+    // server has closed its end, which tells whether it read the file to its end.
+    curl_socket_t heldDataSocket = CURL_SOCKET_BAD;
+    bool fileEnded = false;
+    bool awaitingData = false;
+    QElapsedTimer sinceAwaitingData;
     bool added = false;
     bool loggedIn = false;
     bool endHeld = false;
@@ -98,6 +129,11 @@ struct Transfer {
     {
         if (added)
             curlApi()->multi_remove_handle(multi.get(), easy.get());
+        // Here, while the members the socket callbacks use are still there.
+        easy.reset();
+        multi.reset();
+        if (heldDataSocket != CURL_SOCKET_BAD)
+            ::close(heldDataSocket);
     }
 
     // Moves the transfer on as far as the sockets allow without waiting.
@@ -106,6 +142,11 @@ struct Transfer {
         if (done || pumping)
             return;
         pumping = true;
+        if (awaitingData) {
+            awaitDataVerdict();
+            pumping = false;
+            return;
+        }
         if (endHeld)
             releaseEnd();
         if (!done) {
@@ -151,8 +192,35 @@ struct Transfer {
 
     void finish(CURLcode code)
     {
+        // The server's 226 is not enough: a server that stopped reading may still say it.
+        if (code == CURLE_OK && !awaitingData) {
+            awaitingData = true;
+            sinceAwaitingData.start();
+            awaitDataVerdict();
+            return;
+        }
         done = true;
         result = code;
+    }
+
+    void awaitDataVerdict()
+    {
+        switch (dataVerdict(heldDataSocket)) {
+        case DataVerdict::Taken:
+            done = true;
+            result = CURLE_OK;
+            break;
+        case DataVerdict::Refused:
+            done = true;
+            result = CURLE_SEND_ERROR;
+            break;
+        case DataVerdict::Pending:
+            if (sinceAwaitingData.elapsed() > stallMs) {
+                done = true;
+                result = CURLE_OPERATION_TIMEDOUT;
+            }
+            break;
+        }
     }
 };
 
@@ -164,6 +232,8 @@ size_t readLocalFile(char* buffer, size_t size, size_t count, void* userdata)
         return CURL_READFUNC_ABORT;
     if (got == 0 && t->holdEnd())
         return CURL_READFUNC_PAUSE;
+    if (got == 0)
+        t->fileEnded = true;
     return size_t(got);
 }
 
@@ -172,6 +242,19 @@ int socketOpened(void* clientp, curl_socket_t socket, curlsocktype)
 {
     static_cast<Transfer*>(clientp)->dataSocket = socket;
     return CURL_SOCKOPT_OK;
+}
+
+// libcurl closes the data connection as soon as the file's end is out, before it reads the
+// server's answer: that one is only shut for sending, and kept to hear how the server ends it.
+int socketClosing(void* clientp, curl_socket_t socket)
+{
+    auto* t = static_cast<Transfer*>(clientp);
+    if (socket == t->dataSocket && t->fileEnded && t->heldDataSocket == CURL_SOCKET_BAD) {
+        ::shutdown(socket, SHUT_WR);
+        t->heldDataSocket = socket;
+        return 0;
+    }
+    return ::close(socket);
 }
 
 // Called once the login stood, before the folder change and the put.
@@ -213,6 +296,8 @@ bool setUpTransfer(Transfer& t, const QByteArray& url, const QString& user, cons
     set(curl->easy_setopt(e, CURLOPT_READDATA, &t));
     set(curl->easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, socketOpened));
     set(curl->easy_setopt(e, CURLOPT_SOCKOPTDATA, &t));
+    set(curl->easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, socketClosing));
+    set(curl->easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &t));
     set(curl->easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes));
     set(curl->easy_setopt(e, CURLOPT_PREREQFUNCTION, markLoggedIn));
     set(curl->easy_setopt(e, CURLOPT_PREREQDATA, &t));

@@ -4,7 +4,7 @@
 
 // How a transfer of one file ended.
 enum class FtpResult {
-    Sent,
+    Sent,         // every byte went out, the server read them to the end and confirmed it
     Busy,         // another file is being sent: this one was refused
     NoFile,       // not a plain name of a readable file in Files
     NoSession,    // libcurl could not be loaded or set up

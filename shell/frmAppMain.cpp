@@ -8,6 +8,7 @@
 #include "frmSplash.h"
 #include "frmStartup.h"
 #include "ilImages.h"
+#include "programicon.h"
 #include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "services/modRegistry.h"
@@ -18,6 +19,7 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QScreen>
@@ -86,6 +88,8 @@ frmAppMain::frmAppMain()
 
 void frmAppMain::controlsCreated(QWidget* window)
 {
+    // Every window of the program, message boxes and dialogs too, bears the program's icon.
+    QApplication::setWindowIcon(programIcon());
     // The window opens maximized, however it is shown. Without a window manager nobody acts on
     // that state, so the window also covers its screen's work area by itself.
     if (QScreen* screen = window->screen())
@@ -313,6 +317,10 @@ void frmAppMain::mLoadMenus()
         item->setData(0, kPictureRole, picture);
         if (picture > 0)
             item->setIcon(0, ilImages.value(picture - 1));
+        // A blank spacer line has no action: it can be neither selected nor reached by the keys,
+        // and shows no bar when clicked.
+        if (key.startsWith(QLatin1String("SEP")))
+            item->setFlags(Qt::NoItemFlags);
     };
     for (const NodeRow& row : kNodes)
         add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text), row.picture);

@@ -34,24 +34,18 @@ void dropSharedContext()
     context = nullptr;
 }
 
-// The engine draws through GL contexts that share with one global context, which Qt makes as the
-// application starts when asked to beforehand. Made then, it maps the GL driver and its compiler
-// into every run, page or no page; so it is made here instead, just before the engine is loaded
-// (the engine looks for it as it loads), as Qt would have made it. Qt warns that the attribute
-// belongs before the application; set now, it still tells the widgets that draw the page to share
-// with this context, which is all it is for. Where no GL is to be had the context stays invalid
-// and the engine draws without it.
-void shareGLContextsWithTheEngine()
+// The engine reads the format of the global GL context as it starts, and warns at its load when
+// there is none. It draws in software (the module sees to it), so the context is given but never
+// made: making it would map the GL driver and its compiler and cost tens of milliseconds.
+void giveTheEngineAContextFormat()
 {
     if (qt_gl_global_share_context())
         return;
     auto* context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    context->create();
     state().sharedContext = context;
     qt_gl_set_global_share_context(context);
     qAddPostRoutine(dropSharedContext);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 } // namespace
@@ -75,7 +69,7 @@ PageBrowserFactory* pageBrowserFactoryInstance()
     auto* loader = new QPluginLoader(pageBrowserModulePath());
     // The file name stays empty when no module is there: then no engine will want the context.
     if (!loader->fileName().isEmpty())
-        shareGLContextsWithTheEngine();
+        giveTheEngineAContextFormat();
     QObject* root = loader->instance();
     s.factory = qobject_cast<PageBrowserFactory*>(root);
     if (s.factory) {

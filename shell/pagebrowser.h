@@ -31,8 +31,8 @@ public:
 Q_DECLARE_INTERFACE(PageBrowserFactory, PageBrowserFactory_iid)
 
 // The module's factory, loaded on the first call and kept for the rest of the run; nullptr when
-// the module cannot be loaded (pageBrowserLoadError tells why). The first call also makes the GL
-// context that the engine shares with the program's windows.
+// the module cannot be loaded (pageBrowserLoadError tells why). The first call also gives the
+// engine the global GL context it reads its format from (never made: the engine draws in software).
 PageBrowserFactory* pageBrowserFactoryInstance();
 QString pageBrowserLoadError();
 

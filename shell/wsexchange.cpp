@@ -14,7 +14,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QStringEncoder>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <pugixml.hpp>
@@ -22,6 +25,11 @@
 namespace {
 
 const QString kTimedOut = QStringLiteral("Internet connection timed out, please check your internet connection.");
+
+// A reply that comes after the time-out message is still handled, up to this long after it; then
+// the request is given up, so that no peer holds a connection for the rest of the run.
+constexpr int kLateReplyGraceMs = 40 * 1000;
+int lateReplyGraceSet = 0;
 
 // The system's long time without a time-zone field: the general date of the system is the
 // short date and the time to the second.
@@ -51,24 +59,32 @@ bool isWholePage(const QString& body)
 WSReply::WSReply(const QString& text)
     : m_doc(std::make_unique<pugi::xml_document>())
 {
-    // "&lt;" and "&gt;" back to "<" and ">" in one pass: Qt 6.4's QString::replace takes half a
-    // minute over a million of them.
-    QString xml = QStringLiteral("<response>");
-    xml.reserve(text.size() + 21);
-    for (qsizetype i = 0; i < text.size();) {
-        const QStringView rest = QStringView(text).mid(i, 4);
-        if (rest == QLatin1String("&lt;") || rest == QLatin1String("&gt;")) {
-            xml += rest.at(1) == QLatin1Char('l') ? QLatin1Char('<') : QLatin1Char('>');
-            i += 4;
+    // The text goes into its envelope as UTF-8 in one buffer, where "&lt;" and "&gt;" are turned
+    // back into "<" and ">" in one pass (Qt 6.4's QString::replace takes half a minute over a
+    // million of them) and the parser reads it in place.
+    static constexpr char kOpen[] = "<response>";
+    static constexpr char kClose[] = "</response>";
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    m_buffer.resize(qsizetype(sizeof kOpen - 1 + toUtf8.requiredSpace(text.size()) + sizeof kClose - 1));
+    char* const begin = m_buffer.data();
+    std::memcpy(begin, kOpen, sizeof kOpen - 1);
+    const char* const end = toUtf8.appendToBuffer(begin + sizeof kOpen - 1, text);
+    char* out = begin + sizeof kOpen - 1;
+    for (const char* in = out; in < end;) {
+        if (end - in >= 4 && in[0] == '&' && (in[1] == 'l' || in[1] == 'g') && in[2] == 't' && in[3] == ';') {
+            *out++ = in[1] == 'l' ? '<' : '>';
+            in += 4;
         } else {
-            xml += text.at(i++);
+            *out++ = *in++;
         }
     }
-    xml += QStringLiteral("</response>");
-    const QByteArray utf8 = xml.toUtf8();
+    std::memcpy(out, kClose, sizeof kClose - 1);
+    const size_t size = size_t(out - begin) + sizeof kClose - 1;
     // As with the DOM's loadXML, a text that is not well-formed leaves the document empty.
-    if (!m_doc->load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+    if (!m_doc->load_buffer_inplace(begin, size, pugi::parse_default, pugi::encoding_utf8)) {
         m_doc->reset();
+        m_buffer.clear();
+    }
 }
 
 WSReply::~WSReply() = default;
@@ -119,6 +135,16 @@ QString WSExchange::Now()
         + locale.toString(now.time(), longTimeFormat());
 }
 
+int WSExchange::lateReplyGraceMs()
+{
+    return lateReplyGraceSet > 0 ? lateReplyGraceSet : kLateReplyGraceMs;
+}
+
+void WSExchange::setLateReplyGraceForTesting(int ms)
+{
+    lateReplyGraceSet = ms;
+}
+
 void WSExchange::setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox)
 {
     m_urlBox = urlBox;
@@ -155,7 +181,9 @@ void WSExchange::Navigate2(const QString& url)
     m_location = url;
     m_reply = new HttpGet(this);
     connect(m_reply, &HttpGet::finished, this, &WSExchange::finished);
-    m_reply->start(url.toUtf8());
+    // The time-out message comes at the tick that reaches the limit, one second per tick.
+    const int untilTimeOutMs = (m_setup.limit - m_setup.startCount + 1) * 1000;
+    m_reply->start(url.toUtf8(), std::max(untilTimeOutMs, 0) + lateReplyGraceMs());
 }
 
 void WSExchange::resetNavigation()
@@ -170,14 +198,17 @@ void WSExchange::finished()
     if (!reply)
         return;
     reply->deleteLater();
-    const int code = reply->status();
-    if (code == 0)
-        return; // no answer at all: refused, reset, closed unanswered, a certificate refused, no server
+    // No answer at all (refused, reset, closed unanswered, a certificate refused, no server), or
+    // one that did not come whole: cut short, larger than a reply can be, or too late. Nothing
+    // of it is read or shown; the time-out reports it.
+    if (reply->status() == 0 || !reply->complete())
+        return;
     m_document = reply->text();
     if (m_pageBox)
         m_pageBox->setPlainText(m_document);
-    // An HTTP error, or a page whose connection broke before its end, is no reply.
-    if (code < 200 || code > 299 || !reply->complete() || isWholePage(m_document))
+    // An HTTP error is no reply.
+    const int code = reply->status();
+    if (code < 200 || code > 299 || isWholePage(m_document))
         return;
     emit NavigateComplete2();
 }

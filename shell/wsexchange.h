@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -37,6 +38,8 @@ public:
     QString node(const QString& name) const;
 
 private:
+    // The text the document was parsed from, in place: it holds the document's names and values.
+    QByteArray m_buffer;
     std::unique_ptr<pugi::xml_document> m_doc;
 };
 
@@ -89,7 +92,9 @@ public:
     // Builds the URL, navigates to it, sets the counter, writes the start status and turns the
     // timer on. Returns the URL.
     QString send(const WSKeys& keys);
-    // A GET of the URL; a request still waiting is abandoned.
+    // A GET of the URL; a request still waiting is abandoned. A reply is waited for until the
+    // window's limit and a grace after it (lateReplyGraceMs): a late reply is still handled, a
+    // later one is given up and its connection closed.
     void Navigate2(const QString& url);
     // The navigation that follows a handled reply: moves the browser off the reply without
     // sending anything.
@@ -112,6 +117,11 @@ public:
 
     // Boxes that show the last URL sent and the last page loaded (the hidden frames).
     void setViews(QPlainTextEdit* urlBox, QPlainTextEdit* pageBox);
+
+    // How long after the time-out message a reply is still waited for.
+    static int lateReplyGraceMs();
+    // Tests: another grace (0: the program's own).
+    static void setLateReplyGraceForTesting(int ms);
 
 signals:
     // A reply came back; not raised for what is not a reply (an HTML page, an HTTP error,

@@ -129,7 +129,7 @@ TEST_F(AccountWindow, OpensAtItsPlaceAndShowsTheProfileOfTheSignIn)
     EXPECT_EQ(ctl<QPlainTextEdit>("AboutUs")->toPlainText(), QStringLiteral("We write.\nEvery day."));
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
     EXPECT_TRUE(edit("FileName")->isReadOnly());
-    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     EXPECT_EQ(QApplication::focusWidget(), edit("FirstName"));
     EXPECT_EQ(ctl<QPushButton>("OpenLogo")->text(), QStringLiteral("Open Log"));
     EXPECT_FALSE(ctl<QFrame>("frmAccountInformation")->isVisible());
@@ -152,7 +152,7 @@ TEST_F(AccountWindow, EveryActivationRefillsFromTheSignInState)
     EXPECT_EQ(edit("FirstName")->text(), QStringLiteral("Ann"));
     EXPECT_EQ(ctl<QPlainTextEdit>("AboutUs")->toPlainText(), QStringLiteral("We write.\nEvery day."));
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
-    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     EXPECT_TRUE(QFile::exists(filesPath(QStringLiteral("logo.png")))) << "clearing deletes no file";
 
     // A country not in the list, exactly, selects nothing; a logo that cannot be loaded leaves
@@ -174,7 +174,7 @@ TEST_F(AccountWindow, EveryActivationRefillsFromTheSignInState)
         switchAwayAndBack();
         EXPECT_EQ(ctl<QComboBox>("Country")->currentIndex(), c.index);
         EXPECT_EQ(edit("FileName")->text(), QString::fromLatin1(c.logoName));
-        EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+        EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
         EXPECT_EQ(edit("FirstName")->text(), QStringLiteral("Ann")) << "the statements after it still run";
     }
     EXPECT_TRUE(prompts().isEmpty());
@@ -362,7 +362,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
 {
     writeFile(QStringLiteral("Files/logo.png"), pngBytes(QSize(12, 8), Qt::red));
     open();
-    ASSERT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    ASSERT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     setStatus(QStringLiteral("before"));
 
     // Cancel: nothing changes, nothing is shown.
@@ -378,7 +378,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     EXPECT_EQ(shown.flags, 0x281004);
     EXPECT_TRUE(shown.cancelError);
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
-    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     EXPECT_EQ(status(), QStringLiteral("before"));
 
     // Not a picture: the name shows, the picture stays, nothing is copied.
@@ -386,7 +386,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     pl::CommonDialogSeam::setNextPath(text);
     account()->OpenLogo_Click();
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("notes.jpg"));
-    EXPECT_EQ(logo()->pixmap().size(), QSize(12, 8));
+    EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("notes.jpg"))));
 
     // A picture from elsewhere: shown and copied into Files over a file of that name.
@@ -396,7 +396,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     pl::CommonDialogSeam::setNextPath(chosen);
     account()->OpenLogo_Click();
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("new.png"));
-    EXPECT_EQ(logo()->pixmap().size(), QSize(20, 10));
+    EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(20, 10));
     EXPECT_EQ(readFile(filesPath(QStringLiteral("new.png"))), picture);
     EXPECT_EQ(gstrLogoFileName, QStringLiteral("logo.png")) << "the sign-in state is not touched";
 

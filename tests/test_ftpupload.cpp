@@ -248,6 +248,24 @@ TEST_F(FtpUpload, ARefusedOrBrokenPutIsAFailure)
     }
 }
 
+// A server that takes the first bytes of a file, answers at once that the transfer is complete
+// and closes the data connection has not been given the file: it is not reported sent.
+TEST_F(FtpUpload, AnAnswerBeforeTheWholeFileWentOutIsAFailure)
+{
+    FtpServer::Options early;
+    early.answerAfterBytes = 1000;
+    startServer(early);
+    for (const int size : {300000, 20000, 20 << 20}) {
+        SCOPED_TRACE(size);
+        writeFile(QStringLiteral("Files/letter.prd"), sampleBytes(size));
+        pl::MessageBoxSeam::clear();
+        EXPECT_EQ(ftpTransfer(QStringLiteral("letter.prd"), QStringLiteral("1234"), true), FtpResult::NotUploaded)
+            << server.log().toStdString();
+        EXPECT_FALSE(gboolFTPUpload(QStringLiteral("letter.prd"), QStringLiteral("1234"), true));
+        expectOnlyMessage(kNotUploaded);
+    }
+}
+
 TEST_F(FtpUpload, NoConnectionIsReportedAsSuch)
 {
     writeFile(QStringLiteral("Files/letter.prd"), "<doc/>");

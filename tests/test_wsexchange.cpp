@@ -7,8 +7,10 @@
 #include "platform/runtimeerror.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
+#include "support/hostileserver.h"
 #include "support/windowtest.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +94,44 @@ WSSetup probeSetup()
     s.limit = 20;
     s.parserName = QStringLiteral("mGetProbeResponseData");
     return s;
+}
+
+// The longest time the event loop went without running a window's timer, while it is watched.
+class EventLoopPauses {
+public:
+    EventLoopPauses()
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// The process's resident memory, now and at its peak since the peak was last reset, in KB.
+qint64 memoryKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // PHP's own web server on a free loopback port, running the tests' service script: it writes
@@ -167,6 +210,7 @@ protected:
 
     ExchangeForm& make(WSSetup setup = probeSetup())
     {
+        delete probe;
         probe = new ExchangeForm(std::move(setup));
         probe->Load();
         return *probe;
@@ -675,4 +719,111 @@ TEST_F(Exchange, EachOfAThousandRequestsInARowReachesTheServiceOnce)
     }
     EXPECT_EQ(twice, 0) << twice << " of " << kCount << " requests reached the service more than once";
     EXPECT_EQ(times.size(), kCount);
+}
+
+// Replies far beyond what the service sends are given up as soon as they pass the limit, whether
+// announced, streamed without end, or compressed: nothing of them is read, decoded or shown, the
+// memory stays flat and the window keeps running; the time-out reports them.
+TEST_F(Exchange, AReplyPastTheLimitIsGivenUpUnreadWithoutMemoryOrPause)
+{
+    HostileHttpServer hostile;
+    ASSERT_TRUE(hostile.start()) << "python3 did not start the server";
+    setServiceBaseForTesting(hostile.baseUrl());
+    auto setupFor = [](const char* script) {
+        WSSetup setup = probeSetup();
+        setup.script = QString::fromLatin1(script);
+        return setup;
+    };
+    // Once, so that the transfer library and what it loads are in before anything is measured.
+    ExchangeForm& warm = make(setupFor("late"));
+    warm.wbProbe->send({{QStringLiteral("ms"), QStringLiteral("0")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warm.codes.isEmpty(); }, 10000));
+    EXPECT_EQ(warm.codes, QStringList{QStringLiteral("1")});
+
+    for (const char* script :
+         {"announced-2gb", "unannounced-2gb", "endless-chunked", "gzip-bomb", "gzip-endless", "deflate-nothing"}) {
+        SCOPED_TRACE(script);
+        ExchangeForm& form = make(setupFor(script));
+        settle();
+        ASSERT_TRUE(resetPeakMemory()) << "the peak memory cannot be measured";
+        const qint64 before = memoryKb("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        {
+            EventLoopPauses pauses;
+            form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 20000)) << "the reply was not given up";
+            settle();
+            EXPECT_LT(pauses.longestMs(), 100) << "a bound for a hang, not a speed test";
+        }
+        EXPECT_LT(clock.elapsed(), 10000) << "given up at the limit, not at the time-out";
+        const qint64 grownKb = memoryKb("VmHWM:") - before;
+        EXPECT_LT(grownKb, 64 * 1024) << grownKb << " KB more at the peak";
+        EXPECT_TRUE(form.codes.isEmpty());
+        EXPECT_TRUE(form.pageBox->toPlainText().isEmpty()) << "nothing of it is shown";
+        EXPECT_TRUE(form.wbProbe->documentText().isEmpty()) << "nothing of it is decoded";
+        EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
+        EXPECT_TRUE(form.tmrProbe->isActive()) << "the time-out follows";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return hostile.closedAfter(QLatin1Char('/') + QLatin1String(script) + QStringLiteral("?k=v")) >= 0; },
+            5000))
+            << "the connection was not closed";
+    }
+}
+
+// A reply that comes after the time-out message is still handled, up to a grace after it; a
+// peer slower than that, even one that sends a byte a second, has its connection closed then.
+TEST_F(Exchange, AReplyIsWaitedForUntilAGraceAfterTheTimeOutAndNoLonger)
+{
+    HostileHttpServer hostile;
+    ASSERT_TRUE(hostile.start()) << "python3 did not start the server";
+    setServiceBaseForTesting(hostile.baseUrl());
+    WSExchange::setLateReplyGraceForTesting(1000);
+    // The time-out message at the second tick, two seconds after sending: the bound is at three.
+    constexpr qint64 kBoundMs = 3000;
+    struct Case {
+        const char* script;
+        const char* ms;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"late", "2300", true},
+        {"late", "5000", false},
+        {"trickle", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.ms);
+        pl::MessageBoxSeam::clear();
+        WSSetup setup = probeSetup();
+        setup.script = QString::fromLatin1(c.script);
+        setup.limit = 2;
+        ExchangeForm& form = make(setup);
+        QStringList promptsAtCode;
+        form.onResult = [&](const QString&, const WSReply&) { promptsAtCode = prompts(); };
+        QElapsedTimer clock;
+        clock.start();
+        form.wbProbe->send({{QStringLiteral("ms"), QString::fromLatin1(c.ms)}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, kBoundMs + 5000));
+        const qint64 ended = clock.elapsed();
+        settle();
+        EXPECT_EQ(prompts(), QStringList{kTimedOut});
+        if (c.handled) {
+            EXPECT_EQ(form.codes, QStringList{QStringLiteral("1")});
+            EXPECT_EQ(promptsAtCode, QStringList{kTimedOut}) << "the reply came after the time-out message";
+        } else {
+            EXPECT_TRUE(form.codes.isEmpty());
+            EXPECT_GE(ended, kBoundMs - 100);
+            EXPECT_LT(ended, kBoundMs + 2000);
+            double closed = -1;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    closed = hostile.closedAfter(
+                        QStringLiteral("/%1?ms=%2").arg(QLatin1String(c.script), QLatin1String(c.ms)));
+                    return closed >= 0;
+                },
+                5000))
+                << "the server did not see the connection closed";
+            EXPECT_LT(closed, (kBoundMs + 2000) / 1000.0);
+        }
+    }
 }

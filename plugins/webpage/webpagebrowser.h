@@ -12,5 +12,6 @@ class WebPageBrowserFactory : public QObject, public PageBrowserFactory {
 
 public:
     WebPageBrowserFactory();
+    ~WebPageBrowserFactory() override;
     PageBrowser* createBrowser(QWidget* parent) override;
 };

@@ -61,6 +61,8 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--disk-full-after") << QString::number(options.diskFullAfterBytes);
     if (options.linkBytesPerSecond > 0)
         args << QStringLiteral("--link-rate") << QString::number(options.linkBytesPerSecond);
+    if (options.answerAfterBytes >= 0)
+        args << QStringLiteral("--answer-after") << QString::number(options.answerAfterBytes);
 
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(m_dir->filePath(QStringLiteral("server.log")));

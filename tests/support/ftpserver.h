@@ -12,6 +12,7 @@ struct FtpServerOptions {
     bool readOnlyUploads = false;   // the account may list "uploads" but not write there
     qint64 diskFullAfterBytes = -1; // a stored file fails with "no space" past this size
     qint64 linkBytesPerSecond = 0;  // a slow link: uploads go at this rate (0: no limit)
+    qint64 answerAfterBytes = -1;   // takes this much of an upload, answers 226 and closes the data connection
 };
 
 // An FTP server on 127.0.0.1 for tests and benchmarks: pyftpdlib run by the system's python3,

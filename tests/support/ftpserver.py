@@ -13,7 +13,8 @@ import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
 
@@ -42,6 +43,8 @@ def main():
     parser.add_argument("--read-only", default="", help="a folder of the home the account may not write")
     parser.add_argument("--disk-full-after", type=int, default=-1)
     parser.add_argument("--link-rate", type=int, default=0, help="bytes a second taken from an upload")
+    parser.add_argument("--answer-after", type=int, default=-1,
+                        help="take this many bytes of an upload, answer 226 and close the data connection")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -64,6 +67,21 @@ def main():
                 super().__init__(sock, cmd_channel)
 
         handler.dtp_handler = SlowDtp
+    if args.answer_after >= 0:
+        # A server that claims a file arrived whole when it took only its first bytes.
+        class EarlyAnswer(DTPHandler):
+            ac_in_buffer_size = max(args.answer_after, 1)
+
+            def handle_read(self):
+                super().handle_read()
+                if self.receive and not self._closed and self.tot_bytes_received >= args.answer_after:
+                    self.transfer_finished = True
+                    self._resp = ("226 Transfer complete.", logger.debug)
+                    self.close()
+
+            handle_read_event = handle_read
+
+        handler.dtp_handler = EarlyAnswer
     if args.disk_full_after >= 0:
         limit = args.disk_full_after
 

@@ -12,6 +12,8 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
     case 500:
@@ -143,6 +145,7 @@ void TestHttpServer::send(QTcpSocket* socket, const Answer& answer)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
     if (!answer.contentType.isEmpty())
         out += "Content-Type: " + answer.contentType + "\r\n";
+    out += answer.headers;
     out += "Content-Length: " + QByteArray::number(answer.body.size() + answer.missing) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += answer.body;

@@ -27,13 +27,15 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         // Bytes the header announces beyond the body: the connection closes before they come.
         int missing = 0;
+        // More header lines, each ending in CR LF.
+        QByteArray headers;
     };
 
     static Answer reply(const QByteArray& body, int status = 200)
     {
-        return Answer{status, body, false, "text/html; charset=utf-8"};
+        return Answer{status, body, false, "text/html; charset=utf-8", 0, {}};
     }
-    static Answer held() { return Answer{200, {}, true, "text/html; charset=utf-8"}; }
+    static Answer held() { return Answer{200, {}, true, "text/html; charset=utf-8", 0, {}}; }
 
     TestHttpServer();
     ~TestHttpServer() override;

@@ -6,6 +6,7 @@
 #include "shell/frmAppMain.h"
 #include "shell/pagebrowser.h"
 #include "shell/serviceaddress.h"
+#include "shell/wsexchange.h"
 
 #include <QLabel>
 
@@ -18,6 +19,7 @@ void resetLayerSeams()
 {
     resetServicesSeams();
     setServiceBaseForTesting({});
+    WSExchange::setLateReplyGraceForTesting(0);
     setPageBrowserFactoryForTesting(nullptr);
     // Pointing the page module back at its place drops the module loaded: only when a test moved it.
     static const QString modulePath = pageBrowserModulePath();
