@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,7 +27,9 @@ int writeAll(int fd, const QByteArray& bytes)
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        // In pieces: the kernel takes several times as long over one write of tens of megabytes
+        // as over the same bytes a megabyte at a time.
+        const ssize_t written = ::write(fd, data, size_t(std::min<qsizetype>(left, 1 << 20)));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
