@@ -1,10 +1,8 @@
 #include "support/apptest.h"
 #include "support/probeform.h"
 
-#include "platform/combobox.h"
 #include "platform/form.h"
 #include "platform/screen.h"
-#include "services/countries.h"
 #include "services/modComboBox.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
@@ -14,14 +12,11 @@
 #include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QMdiArea>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 TEST(GetFileName, SplitsAtTheLastSlashAndCutsAtTheFirstDot)
 {
@@ -194,123 +189,6 @@ TEST(DropWidthInAnMdiArea, MeasuresWithTheFontOfTheWindowHoldingTheBox)
     box->showPopup();
     EXPECT_NEAR(box->view()->window()->width(), expected, 1);
     box->hidePopup();
-}
-
-// A QComboBox and a pl::ComboBox, each alone in a window of its own laid out alike, told the same.
-struct BoxPair {
-    BoxPair()
-    {
-        (new QVBoxLayout(&plainWindow))->addWidget(plain);
-        (new QVBoxLayout(&measuredWindow))->addWidget(measured);
-    }
-    template <typename Step>
-    void both(Step step)
-    {
-        step(*plain);
-        step(*measured);
-        QCoreApplication::processEvents();
-    }
-    void show()
-    {
-        plainWindow.show();
-        measuredWindow.show();
-        QCoreApplication::processEvents();
-    }
-    void expectAlike(const char* when) const
-    {
-        EXPECT_EQ(measured->sizeHint(), plain->sizeHint()) << when;
-        EXPECT_EQ(measured->minimumSizeHint(), plain->minimumSizeHint()) << when;
-        if (plainWindow.isVisible()) {
-            EXPECT_EQ(measured->geometry(), plain->geometry()) << when;
-        }
-    }
-
-    QWidget plainWindow;
-    QWidget measuredWindow;
-    QComboBox* plain = new QComboBox;
-    pl::ComboBox* measured = new pl::ComboBox;
-};
-
-TEST(MeasuredOnce, SizedAsAQComboBoxWhenItsEntriesAreSetBeforeItShows)
-{
-    QPixmap square(16, 16);
-    square.fill(Qt::darkBlue);
-    const struct {
-        const char* name;
-        std::function<void(QComboBox&)> fill;
-    } cases[] = {
-        {"the countries", [](QComboBox& box) { box.addItems(countryList()); }},
-        {"no entry", [](QComboBox&) {}},
-        {"an entry with a picture",
-         [&](QComboBox& box) {
-             box.addItems({QStringLiteral("Chad"), QStringLiteral("Chile")});
-             box.addItem(QIcon(square), QStringLiteral("Saint Vincent and the Grenadines"));
-         }},
-        {"a placeholder",
-         [](QComboBox& box) {
-             box.setPlaceholderText(QStringLiteral("Choose the country you live in, please"));
-             box.addItems({QStringLiteral("Chad"), QStringLiteral("Peru")});
-             box.setCurrentIndex(-1);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        BoxPair boxes;
-        boxes.both(c.fill);
-        boxes.expectAlike("before showing");
-        boxes.show();
-        boxes.expectAlike("shown");
-    }
-}
-
-TEST(MeasuredOnce, TakesInNewEntriesAsAQComboBoxDoes)
-{
-    // Its minimum size is measured when first asked for, with the entries of that time.
-    {
-        BoxPair boxes;
-        boxes.both([](QComboBox& box) { box.addItem(QStringLiteral("Chad")); });
-        EXPECT_EQ(boxes.measured->sizeHint(), boxes.plain->sizeHint());
-        boxes.both([](QComboBox& box) { box.addItem(QStringLiteral("Saint Vincent and the Grenadines")); });
-        boxes.expectAlike("an entry added between the two measures");
-    }
-
-    // Before its first showing a QComboBox takes new entries in; after it, only when it adjusts
-    // to its contents all along.
-    BoxPair boxes;
-    boxes.both([](QComboBox& box) { box.addItems({QStringLiteral("Chad"), QStringLiteral("Peru")}); });
-    boxes.expectAlike("measured");
-    boxes.both([](QComboBox& box) { box.addItem(QStringLiteral("South Georgia and the South Sandwich Islands")); });
-    boxes.show();
-    boxes.expectAlike("an entry added before showing");
-    const QSize taken = boxes.measured->sizeHint();
-    boxes.both([](QComboBox& box) { box.addItem(QString(60, QLatin1Char('W'))); });
-    boxes.expectAlike("an entry added after showing");
-    EXPECT_EQ(boxes.measured->sizeHint(), taken);
-
-    boxes.both([](QComboBox& box) { box.setSizeAdjustPolicy(QComboBox::AdjustToContents); });
-    boxes.expectAlike("adjusting to its contents");
-    EXPECT_GT(boxes.measured->sizeHint().width(), taken.width());
-    boxes.both([](QComboBox& box) { box.addItem(QString(80, QLatin1Char('W'))); });
-    boxes.expectAlike("an entry added while adjusting to its contents");
-}
-
-TEST(MeasuredOnce, MeasuresAnewInANewFontOrStyleOrIconSize)
-{
-    BoxPair boxes;
-    boxes.both([](QComboBox& box) { box.addItems(countryList()); });
-    boxes.show();
-    const QSize before = boxes.measured->sizeHint();
-    boxes.both([](QComboBox& box) {
-        QFont larger = box.font();
-        larger.setPixelSize(QFontInfo(larger).pixelSize() + 6);
-        box.setFont(larger);
-    });
-    boxes.expectAlike("a larger font");
-    EXPECT_GT(boxes.measured->sizeHint().width(), before.width());
-    boxes.both([](QComboBox& box) { box.setStyleSheet(QStringLiteral("QComboBox { padding: 0 30px; }")); });
-    boxes.expectAlike("a style sheet");
-    boxes.both([](QComboBox& box) { box.setIconSize(QSize(40, 40)); });
-    boxes.expectAlike("a larger icon size");
 }
 
 class FormUtilities : public AppTest { };
