@@ -430,7 +430,8 @@ void EditorForm::mSaveFile()
     try {
         if (mstrFileToOpen.isEmpty()) {
             setStatus(QStringLiteral("Saving file..."));
-            Dialog.FileName = filesFolder() + c.Title->text() + m_kind.extension;
+            // The title as typed, as far as a file can carry it and the dialog read it back.
+            Dialog.FileName = filesFolder() + pl::proposedFileName(c.Title->text(), m_kind.extension);
             Dialog.InitDir = filesFolder();
             Dialog.DialogTitle = m_kind.saveTitle();
             Dialog.Filter = m_kind.filter();

@@ -3,11 +3,14 @@
 #include "form.h"
 #include "runtimeerror.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTreeView>
+
+#include <climits>
 
 namespace pl {
 
@@ -24,6 +27,37 @@ QStringList qtNameFilters(const QString& filter)
         result.append(text + QStringLiteral(" (") + patterns.simplified() + QStringLiteral(")"));
     }
     return result;
+}
+
+QString proposedFileName(const QString& text, const QString& extension)
+{
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            name += QLatin1Char('\'');
+        else if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            name += QLatin1Char('_');
+        else
+            name += c;
+    }
+    if (name.startsWith(QLatin1Char('~')))
+        name[0] = QLatin1Char('_');
+    // Cut between two characters where the name in the file system's bytes (UTF-8) would pass
+    // the longest a file name may be.
+    qsizetype room = NAME_MAX - QFile::encodeName(extension).size();
+    qsizetype kept = 0;
+    while (kept < name.size()) {
+        const char16_t unit = name.at(kept).unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && kept + 1 < name.size() && name.at(kept + 1).isLowSurrogate();
+        const qsizetype bytes = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes > room)
+            break;
+        room -= bytes;
+        kept += pair ? 2 : 1;
+    }
+    name.truncate(kept);
+    return name + extension;
 }
 
 namespace {

@@ -44,6 +44,13 @@ private:
 // Qt's name filters for a filter in the original's form.
 QStringList qtNameFilters(const QString& filter);
 
+// The name a save dialog proposes for a text (a document's title) and an extension: one that a
+// file can carry and that the dialog reads back as the one name it shows. A double quote (the
+// dialog reads quoted names as a list of names) becomes an apostrophe; a slash, a control
+// character and a leading tilde (the dialog's way to a home folder) become "_"; a text longer than
+// a file name may be is cut, the extension kept whole.
+QString proposedFileName(const QString& text, const QString& extension);
+
 struct ShownFileDialog {
     bool save;
     QString initDir;

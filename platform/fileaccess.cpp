@@ -103,11 +103,13 @@ public:
 
     int fd() const { return m_fd; }
 
-    // Every byte through the descriptor; raises the cause of the first failure.
+    // Every byte through the descriptor; raises the cause of the first failure. In pieces: the
+    // kernel takes several times as long over one write of tens of megabytes as over the same
+    // bytes a megabyte at a time.
     void write(const char* data, qint64 size)
     {
         while (size > 0) {
-            const ssize_t written = ::write(m_fd, data, size_t(size));
+            const ssize_t written = ::write(m_fd, data, size_t(std::min(size, kPieceSize)));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written < 0)

@@ -14,9 +14,10 @@ class DOMDocument;
 struct DOMState;
 struct XmlText;
 
-// The text content of a node: the text of all its descendants in document order, in UTF-8. Walked
-// without recursion: a document may nest deeper than the stack.
-QByteArray textContent(const pugi::xml_node& node);
+// The text content of a node: the text of all its descendants in document order. A leading
+// U+FEFF is kept: it is a character of the text. Walked without recursion: a document may nest
+// deeper than the stack.
+QString textContent(const pugi::xml_node& node);
 
 // A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
 // alive. Reading or writing through Nothing raises error 91.
@@ -31,7 +32,9 @@ public:
     QString nodeName() const;
     // The character data of the content, text and CDATA sections alike, joined in order.
     QString text() const;
-    // Replaces the whole content by the text; "" leaves the element without content.
+    // Replaces the whole content by the text; "" leaves the element without content. Characters
+    // XML cannot carry (control characters but tab and line breaks, U+FFFE, U+FFFF) are left
+    // out, here and in a CDATA section's data.
     void setText(const QString& text);
     // Adds the node as the last child of this element.
     void appendChild(const DOMNode& child);
@@ -50,7 +53,10 @@ public:
 
     // Parses the file, read in the encoding its declaration names. A missing, empty or not
     // well-formed file, a malformed declaration and an encoding not known here leave the
-    // document without a root element; nothing is raised. Returns whether it parsed.
+    // document without a root element; nothing is raised. So does a file that the tree cannot
+    // hold as it is written: an entity other than the five XML predefines (the DTD is kept but
+    // never read, nor anything it names fetched), a character XML does not allow, given or
+    // referred to. Returns whether it parsed.
     bool load(const QString& path);
     bool loadXML(const QString& xml);
 
@@ -70,7 +76,7 @@ public:
 
 private:
     friend class DOMNode;
-    bool loadText(const XmlText& text);
+    bool loadText(XmlText& text, bool plainReferences);
     static DOMNode wrap(const std::shared_ptr<DOMState>& state, const pugi::xml_node& node);
 
     std::shared_ptr<DOMState> m_state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace pl {
 
@@ -9,23 +10,39 @@ namespace pl {
 enum class XmlForm { Ascii, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 struct XmlText {
+    // The text in UTF-8, from start on: a UTF-8 file's bytes are taken as they are, their byte
+    // order mark left in front of the text.
     QByteArray utf8;
+    qsizetype start = 0;
     XmlForm form = XmlForm::Ascii;
     bool bom = false;
+    // Whether the text begins with an XML declaration.
+    bool declaration = false;
+    // Whether utf8 holds the bytes as they were given, not transcoded.
+    bool asGiven = false;
 };
 
 // The XML declaration at the start of the text, if any: false when it is not well-formed.
 // encoding receives the name it declares ("" when it names none).
-bool readXmlDeclaration(const QByteArray& text, bool* present = nullptr, QByteArray* encoding = nullptr);
+bool readXmlDeclaration(QByteArrayView text, bool* present = nullptr, QByteArray* encoding = nullptr);
+
+// Whether the bytes are UTF-8 that holds only characters XML 1.0 allows: no control character
+// but tab, line feed and carriage return, no U+FFFE or U+FFFF.
+bool xmlCharacters(QByteArrayView utf8);
+// How many bytes from the start pass that test: up to the first character that does not, or that
+// the bytes cut short (the rest of it may follow in the next bytes read).
+qsizetype xmlCharactersUpTo(QByteArrayView utf8);
 
 // Turns the bytes of a file into UTF-8 by their byte order mark and the encoding their
-// declaration names. False for a malformed declaration, an encoding that is unknown or that
-// contradicts the byte order mark, and bytes that are not text in that encoding (UTF-8 where
-// none is named).
-bool decodeXml(const QByteArray& bytes, XmlText& out);
+// declaration names; UTF-8 is taken as it is. False for a malformed declaration, an encoding
+// that is unknown or that contradicts the byte order mark, bytes that are not text in that
+// encoding (UTF-8 where none is named), and characters XML does not allow. checkedUtf8: the
+// bytes passed xmlCharacters already.
+bool decodeXml(QByteArray bytes, XmlText& out, bool checkedUtf8 = false);
 
 // The UTF-8 text of a document in the encoding its declaration names (declared, "" for none),
-// laid out as it was loaded (form, byte order mark). False when the encoding is unknown or a
+// laid out as it was loaded (form, byte order mark). A document loaded from UTF-8 with a byte
+// order mark carries it in front of the text already. False when the encoding is unknown or a
 // character of the text cannot be written in it.
 bool encodeXml(const QByteArray& utf8, const QByteArray& declared, XmlForm loaded, bool bom, QByteArray& out);
 

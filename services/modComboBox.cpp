@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -21,17 +24,42 @@ const QWidget* holdingForm(const QWidget* box)
     return form;
 }
 
+// The widest of the entries in the font, in pixels. Measuring a long list (the 240 country names)
+// takes milliseconds, and the same list is asked for again at each resize of its box and by every
+// window that shows it: each list is measured once per font.
+int widestEntry(const QFont& font, const QStringList& entries)
+{
+    struct Measured {
+        QFont font;
+        QStringList entries;
+        int widest;
+    };
+    // A few lists: the program has two kinds, in the fonts of a few windows.
+    constexpr qsizetype kKept = 8;
+    static QList<Measured> measured;
+    for (const Measured& m : std::as_const(measured))
+        if (m.font == font && m.entries == entries)
+            return m.widest;
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry));
+    if (measured.size() == kKept)
+        measured.removeFirst();
+    measured.append({font, entries, widest});
+    return widest;
+}
+
 void applyDropWidth(QComboBox* cbo)
 {
     // Entries are measured with the font of the window that holds the box.
     const QWidget* form = holdingForm(cbo);
-    const QFontMetrics metrics(form->font());
+    QStringList entries;
+    entries.reserve(cbo->count());
+    for (int i = 0; i < cbo->count(); ++i)
+        entries.append(cbo->itemText(i));
     const double tppX = pl::TwipsPerPixelX();
-    long widest = 0;
-    for (int i = 0; i < cbo->count(); ++i) {
-        const long width = std::lround(metrics.horizontalAdvance(cbo->itemText(i)) * tppX);
-        widest = std::max(widest, width);
-    }
+    const long widest = std::lround(widestEntry(form->font(), entries) * tppX);
     const double boxWidth = cbo->width() * tppX;
     long w = std::lround(widest + 23 * tppX);
     if (w > 2 * boxWidth)

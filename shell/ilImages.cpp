@@ -1,27 +1,75 @@
 #include "ilImages.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
+#include <utility>
 
 namespace {
 
-// A 16 by 16 icon on a clear ground, drawn with smoothed edges.
-QIcon drawn(const std::function<void(QPainter&)>& draw)
+constexpr QSize kPictureSize(16, 16);
+
+// A 16 by 16 icon on a clear ground, drawn with smoothed edges the first time it is shown or asked
+// for: the tree menu stays closed until the start window has gone, so the start draws none of
+// them (the letters of the first would also load a small bold font of their own).
+class DrawnIcon : public QIconEngine {
+public:
+    explicit DrawnIcon(std::function<void(QPainter&)> draw)
+        : m_draw(std::move(draw))
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        picture().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        // As for the one picture it will be: never larger than asked, the shape kept.
+        QSize actual = kPictureSize;
+        if (actual.width() > size.width() || actual.height() > size.height())
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new DrawnIcon(*this); }
+    bool isNull() override { return false; }
+
+private:
+    const QIcon& picture()
+    {
+        if (m_picture.isNull()) {
+            QPixmap pixmap(kPictureSize);
+            pixmap.fill(Qt::transparent);
+            QPainter g(&pixmap);
+            g.setRenderHint(QPainter::Antialiasing);
+            m_draw(g);
+            g.end();
+            m_picture = QIcon(pixmap);
+        }
+        return m_picture;
+    }
+
+    std::function<void(QPainter&)> m_draw;
+    QIcon m_picture;
+};
+
+QIcon drawn(std::function<void(QPainter&)> draw)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter g(&pixmap);
-    g.setRenderHint(QPainter::Antialiasing);
-    draw(g);
-    g.end();
-    return QIcon(pixmap);
+    return QIcon(new DrawnIcon(std::move(draw)));
 }
 
 QIcon member()
 {
-    return drawn([&](QPainter& g) {
+    return drawn([=](QPainter& g) {
         g.setPen(Qt::NoPen);
         g.setBrush(QColor(0x2f, 0x6d, 0xb5));
         g.drawEllipse(QRectF(5, 1, 6, 6));
@@ -31,7 +79,7 @@ QIcon member()
 
 QIcon page(const QColor& colour, const QString& letter)
 {
-    return drawn([&](QPainter& g) {
+    return drawn([=](QPainter& g) {
         g.setPen(QColor(0x55, 0x55, 0x55));
         g.setBrush(Qt::white);
         g.drawRect(QRectF(2.5, 0.5, 11, 15));
@@ -52,7 +100,7 @@ QIcon page(const QColor& colour, const QString& letter)
 
 QIcon folder()
 {
-    return drawn([&](QPainter& g) {
+    return drawn([=](QPainter& g) {
         g.setPen(QColor(0xa0, 0x7a, 0x1c));
         g.setBrush(QColor(0xf4, 0xc8, 0x4a));
         QPainterPath path;
@@ -69,7 +117,7 @@ QIcon folder()
 
 QIcon newDocument()
 {
-    return drawn([&](QPainter& g) {
+    return drawn([=](QPainter& g) {
         g.setPen(QColor(0x55, 0x55, 0x55));
         g.setBrush(Qt::white);
         g.drawRect(QRectF(2.5, 0.5, 10, 14));
@@ -81,7 +129,7 @@ QIcon newDocument()
 
 QIcon door(bool out)
 {
-    return drawn([&](QPainter& g) {
+    return drawn([=](QPainter& g) {
         g.setPen(QColor(0x55, 0x55, 0x55));
         g.setBrush(QColor(0xd9, 0xd9, 0xd9));
         g.drawRect(QRectF(1.5, 1.5, 7, 13));

@@ -96,7 +96,7 @@ QString WSReply::node(const QString& name) const
         m_doc->find_node([&tag](const pugi::xml_node& n) { return n.type() == pugi::node_element && tag == n.name(); });
     if (!found)
         pl::raise(pl::errObjectNotSet);
-    return QString::fromUtf8(pl::textContent(found));
+    return pl::textContent(found);
 }
 
 WSExchange::WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window)

@@ -3,6 +3,8 @@
 #include "platform/commondialog.h"
 #include "platform/runtimeerror.h"
 
+#include <QFile>
+
 TEST(CommonDialog, FiltersBecomeQtNameFilters)
 {
     EXPECT_EQ(pl::qtNameFilters(QStringLiteral("Press Release File (*.prd)|*.prd")),
@@ -38,4 +40,37 @@ TEST_F(CommonDialogSeamTest, ACancelRaisesOnlyWithCancelError)
     ASSERT_EQ(pl::CommonDialogSeam::shown().size(), 3);
     EXPECT_TRUE(pl::CommonDialogSeam::shown()[1].save);
     EXPECT_EQ(pl::CommonDialogSeam::shown()[2].fileName, QStringLiteral("/old/name.prd")) << "the name proposed";
+}
+
+TEST(CommonDialog, TheProposedNameIsOneNameAFileCanCarry)
+{
+    struct Case {
+        QString title;
+        const char* extension;
+        QString name;
+    };
+    const QString snowman = QString::fromUtf8("☃");
+    const QString clef = QString::fromUtf8("𝄞"); // two UTF-16 units, four bytes
+    const Case cases[] = {
+        {QStringLiteral("Q3 results"), ".prd", QStringLiteral("Q3 results.prd")},
+        {QString(), ".cad", QStringLiteral(".cad")},
+        {QString::fromUtf8("Blog: Über Åland \"#1\""), ".abd", QString::fromUtf8("Blog: Über Åland '#1'.abd")},
+        {QString::fromUtf8("Re \"Q3 Résultats & Co.prd\""), ".prd",
+         QString::fromUtf8("Re 'Q3 Résultats & Co.prd'.prd")},
+        {QStringLiteral("A/B test: 50% \\ *?"), ".prd", QStringLiteral("A_B test: 50% \\ *?.prd")},
+        {QStringLiteral("~/notes"), ".prd", QStringLiteral("__notes.prd")},
+        {QStringLiteral("~root"), ".prd", QStringLiteral("_root.prd")},
+        {QStringLiteral("a ~ b"), ".prd", QStringLiteral("a ~ b.prd")},
+        {QStringLiteral("tab\there\nline\x7F"), ".prd", QStringLiteral("tab_here_line_.prd")},
+        // The longest a file name may be is 255 bytes, the extension kept whole.
+        {QString(300, QLatin1Char('x')), ".prd", QString(251, QLatin1Char('x')) + QStringLiteral(".prd")},
+        {snowman.repeated(100), ".abd", snowman.repeated(83) + QStringLiteral(".abd")},
+        {QStringLiteral("a") + clef.repeated(100), ".prd",
+         QStringLiteral("a") + clef.repeated(62) + QStringLiteral(".prd")},
+    };
+    for (const Case& c : cases) {
+        const QString name = pl::proposedFileName(c.title, QString::fromLatin1(c.extension));
+        EXPECT_EQ(name, c.name) << c.title.toStdString();
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+    }
 }

@@ -191,9 +191,9 @@ TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
 
 TEST_F(DocumentEditors, OpenAndSaveWithoutEditsKeepEveryText)
 {
-    // Characters a text box could turn into others, and a text longer than a one-line box takes
-    // by default.
-    const QString unusual = QString::fromUtf8("a\u00a0b \u2028c\n\nd\t ");
+    // Characters a text box could turn into others, a leading U+FEFF that a reader could take for a
+    // byte order mark, and a text longer than a one-line box takes by default.
+    const QString unusual = QChar(0xFEFF) + QString::fromUtf8("a\u00a0b \u2028c\n\nd\t ");
     const QString longText = QString(40000, QLatin1Char('x')) + QStringLiteral("end");
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.form);
@@ -328,12 +328,18 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
 
         writeFile(QStringLiteral("Files/empty") + S(k.extension), "");
         writeFile(QStringLiteral("Files/broken") + S(k.extension), "<a><item><title>x</item></a>");
+        // Read, they would be saved changed: an entity the document does not declare, and a
+        // character XML does not allow.
+        writeFile(QStringLiteral("Files/entity") + S(k.extension), "<a><item><title>a&nbsp;b</title></item></a>");
+        writeFile(QStringLiteral("Files/control") + S(k.extension), "<a><item><title>a&#1;b</title></item></a>");
         QDir(appPath()).mkpath(QStringLiteral("elsewhere"));
         const QString outside = writeDocument(k, QStringLiteral("away") + S(k.extension),
                                               {{QStringLiteral("title"), QStringLiteral("Outside")}});
         QFile::rename(outside, appPath() + QStringLiteral("/elsewhere/away") + S(k.extension));
         for (const QString& path :
              {filesPath(QStringLiteral("empty") + S(k.extension)), filesPath(QStringLiteral("broken") + S(k.extension)),
+              filesPath(QStringLiteral("entity") + S(k.extension)),
+              filesPath(QStringLiteral("control") + S(k.extension)),
               filesPath(QStringLiteral("missing") + S(k.extension)),
               appPath() + QStringLiteral("/elsewhere/away") + S(k.extension)}) {
             pl::MessageBoxSeam::clear();

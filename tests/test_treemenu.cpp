@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMap>
+#include <QPixmap>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -117,6 +118,11 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
     };
     const QList<QIcon> images = loadTreeImages();
     ASSERT_EQ(images.size(), 8);
+    // Drawn only when first asked for; before that each tells the sizes a 16-pixel picture would.
+    const QIcon plain(QPixmap(16, 16));
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(8, 8), QSize(20, 12), QSize(12, 20), QSize(0, 0)})
+        EXPECT_EQ(loadTreeImages().at(2).actualSize(size), plain.actualSize(size))
+            << size.width() << "x" << size.height();
     for (int i = 0; i < 8; ++i)
         for (int j = i + 1; j < 8; ++j)
             EXPECT_NE(images[i].pixmap(16, 16).toImage(), images[j].pixmap(16, 16).toImage()) << i << " " << j;

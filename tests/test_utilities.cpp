@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -134,6 +136,32 @@ TEST_F(DropWidth, FollowsTheBoxWhenItsLayoutWidensIt)
     box->setFixedWidth(200);
     QCoreApplication::processEvents();
     EXPECT_EQ(dropped(), 200) << "never narrower than the box";
+}
+
+TEST_F(DropWidth, FollowsNewEntriesAndANewFontAtTheNextResize)
+{
+    box->addItems({QStringLiteral("a"), QStringLiteral("MMMMMMMMMM")});
+    SetComboDropWidth(box);
+    const int before = dropped();
+    EXPECT_NEAR(before, std::clamp(textPixels(QStringLiteral("MMMMMMMMMM")) + 23, 120, 240), 1);
+
+    // A longer entry, then a resize: the list is measured anew, not taken as it was.
+    const QString longer = QStringLiteral("MMMMMMMMMMMMMM");
+    box->addItem(longer);
+    box->setFixedWidth(121);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(dropped(), std::clamp(textPixels(longer) + 23, 121, 242), 1);
+
+    // The same entries in a larger font of the window.
+    const int inTheOldFont = std::clamp(textPixels(longer) + 23, 122, 244);
+    QFont larger = window.font();
+    larger.setPixelSize(QFontInfo(larger).pixelSize() + 4);
+    window.setFont(larger);
+    const int inTheNewFont = std::clamp(QFontMetrics(larger).horizontalAdvance(longer) + 23, 122, 244);
+    ASSERT_GT(inTheNewFont, inTheOldFont + 2) << "the two fonts must tell apart";
+    box->setFixedWidth(122);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(dropped(), inTheNewFont, 1);
 }
 
 TEST(DropWidthInAnMdiArea, MeasuresWithTheFontOfTheWindowHoldingTheBox)

@@ -289,6 +289,10 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
             }
         }
     }
+    // A text that begins with U+FEFF keeps it: a character of the text, not a byte order mark.
+    const QString feff(QChar(0xFEFF));
+    EXPECT_EQ(WSReply(QStringLiteral("<fname>%1Ann</fname>").arg(feff)).node(QStringLiteral("fname")),
+              feff + QStringLiteral("Ann"));
 }
 
 TEST(pageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)

@@ -357,11 +357,222 @@ TEST_F(XmlDom, AFileWhoseEncodingCannotBeReadIsNoDocument)
     const QByteArray fine[] = {
         "<?xml version='1.1' encoding='ISO-8859-1' standalone='no' ?><r/>",
         "<?xml-stylesheet href=\"a.css\"?><r/>",
-        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x1;\x16&#x10FFFF;&#65533;&amp;#0;</r>",
+        "<r><![CDATA[&#0;]]><!-- &#0; -->&#9;&#x10FFFF;&#65533;&amp;#0;</r>",
         utf16("<r>no declaration</r>", true),
     };
     for (const QByteArray& content : fine) {
         pl::DOMDocument doc;
         EXPECT_TRUE(doc.load(writeFile(QStringLiteral("Files/f.xml"), content))) << content.toStdString();
+    }
+}
+
+namespace {
+
+// The text in an encoding of ICU's, with its byte order mark where asked.
+QByteArray encoded(const QString& text, const char* encoding, bool bom = false)
+{
+    QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    EXPECT_TRUE(encoder.isValid()) << encoding;
+    const QByteArray bytes = encoder.encode(text);
+    EXPECT_FALSE(encoder.hasError()) << encoding;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(XmlDom, ALeadingFeffIsACharacterOfTheTextInEveryEncoding)
+{
+    const QString feff(QChar(0xFEFF));
+    struct Case {
+        const char* declared;
+        const char* bytes; // the encoder of the file's bytes
+        bool bom;
+        bool reference; // the encoding has no room for U+FEFF: the file gives it as a reference
+    };
+    const Case cases[] = {
+        {"UTF-8", "UTF-8", false, false},          {"UTF-8", "UTF-8", true, false},
+        {"UTF-16", "UTF-16LE", true, false},       {"UTF-16", "UTF-16BE", true, false},
+        {"UTF-32", "UTF-32LE", true, false},       {"UTF-32", "UTF-32BE", true, false},
+        {"GB18030", "GB18030", false, false},      {"windows-1252", "windows-1252", false, true},
+        {"ISO-8859-1", "ISO-8859-1", false, true}, {"Shift_JIS", "Shift_JIS", false, true},
+        {"KOI8-R", "KOI8-R", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes) + (c.bom ? " with a byte order mark" : ""));
+        // A reference means itself in a CDATA section: there the character stands as it is.
+        const QString mark = c.reference ? QStringLiteral("&#xFEFF;") : feff;
+        const QString section = c.reference ? mark + QStringLiteral("b") : QStringLiteral("<![CDATA[%1b]]>").arg(feff);
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r><a>%2a</a><b>%3</b>"
+                                           "<c>%2%2c</c><d/></r>\n")
+                                .arg(QString::fromLatin1(c.declared), mark, section);
+        const QString path = writeFile(QStringLiteral("Files/feff.xml"), encoded(xml, c.bytes, c.bom));
+        for (int round = 0; round < 2; ++round) {
+            pl::DOMDocument doc;
+            ASSERT_TRUE(doc.load(path)) << "round " << round;
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), feff + QStringLiteral("a"));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//b")).text(), feff + QStringLiteral("b"));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//c")).text(), feff + feff + QStringLiteral("c"));
+            EXPECT_TRUE(doc.documentElement().text().startsWith(feff + QStringLiteral("a") + feff));
+            EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//d")).text(),
+                      round == 0 ? QString() : feff + QStringLiteral("d"));
+            doc.selectSingleNode(QStringLiteral("//d")).setText(feff + QStringLiteral("d"));
+            doc.save(path);
+        }
+    }
+}
+
+TEST_F(XmlDom, ReferencesXmlDefinesReadAsTheirCharactersAndAreWrittenSo)
+{
+    const QString path =
+        writeFile(QStringLiteral("Files/refs.xml"),
+                  "<r t=\"&lt;&amp;&gt;&quot;&apos;&#9;&#x41;\"><a>&lt;b&gt; &amp; &quot;q&quot; &apos;"
+                  "&#65;&#x42;&#x1F600;&#0000067;&#xD7FF;&#xE000;&#xFFFD;</a></r>");
+    const QString text = QStringLiteral("<b> & \"q\" 'AB") + QChar(0xD83D) + QChar(0xDE00) + QStringLiteral("C")
+        + QChar(0xD7FF) + QChar(0xE000) + QChar(0xFFFD);
+    for (int round = 0; round < 2; ++round) {
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.load(path)) << "round " << round;
+        EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), text);
+        doc.save(path);
+        EXPECT_TRUE(readFile(path).startsWith("<r t=\"&lt;&amp;>&quot;'&#09;A\"><a>&lt;b&gt; &amp; \"q\" 'AB"))
+            << readFile(path).toStdString();
+    }
+}
+
+TEST_F(XmlDom, WhatTheTreeCannotHoldFaithfullyIsNoDocument)
+{
+    // Each would open and then be saved changed: an entity left as its name and written back
+    // escaped, a character that no XML reader takes.
+    const char* const bodies[] = {
+        "<r><title>a&nbsp;b</title></r>",
+        "<!DOCTYPE r [<!ENTITY co \"Acme\">]><r><title>&co;</title></r>",
+        "<!DOCTYPE r [<!ENTITY co \"Acme\">]><r a=\"&co;\"/>",
+        "<!DOCTYPE r [<!ENTITY e SYSTEM \"secret.txt\">]><r>&e;</r>",
+        "<r>&#1;</r>",
+        "<r a=\"&#x1;\"/>",
+        "<r>&#xFFFE;&#xFFFF;</r>",
+        "<r>&#X41;</r>",
+        "<r>&#;&#x;</r>",
+        "<r>a & b</r>",
+        "<r>&amp</r>",
+        "<r>&#65</r>",
+        "<r>\x01</r>",
+        "<r a=\"\x0B\"/>",
+        "<!-- \x1F --><r/>",
+        "<r>\xEF\xBF\xBE</r>",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        for (const char* encoding : {"UTF-8", "ISO-8859-1", "UTF-16LE"}) {
+            SCOPED_TRACE(encoding);
+            QByteArray content = QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" + body;
+            if (QByteArray(encoding) == "UTF-16LE")
+                content = encoded(QString::fromUtf8(content), "UTF-16LE", true);
+            else if (QByteArray(body).contains('\xEF') && QByteArray(encoding) == "ISO-8859-1")
+                continue; // letters there
+            const QString path = writeFile(QStringLiteral("Files/x.xml"), content);
+            pl::DOMDocument doc;
+            EXPECT_FALSE(doc.load(path));
+            EXPECT_TRUE(doc.documentElement().isNothing());
+            EXPECT_EQ(errorOf([&] { doc.save(path); }), pl::errObjectNotSet);
+            EXPECT_EQ(readFile(path), content);
+        }
+        pl::DOMDocument doc;
+        EXPECT_FALSE(doc.loadXML(QString::fromUtf8(body)));
+    }
+    // An entity the document declares and never uses is no obstacle: the DTD is kept as it is.
+    const QByteArray unused = "<!DOCTYPE r [<!ENTITY co \"Acme &amp; Co\">]>\n<r>&amp; &#x26;</r>\n";
+    const QString path = writeFile(QStringLiteral("Files/dtd.xml"), unused);
+    pl::DOMDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.documentElement().text(), QStringLiteral("& &"));
+    doc.save(path);
+    EXPECT_EQ(readFile(path), QByteArray("<!DOCTYPE r [<!ENTITY co \"Acme &amp; Co\">]>\n<r>&amp; &amp;</r>\n"));
+}
+
+// In a child process with a time limit: a DTD read from a named pipe would wait for ever.
+TEST_F(XmlDom, NothingADocumentTypeNamesIsFetched)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString pipe = filesPath(QStringLiteral("dtd.pipe"));
+            if (::mkfifo(QFile::encodeName(pipe).constData(), 0600) != 0)
+                std::_Exit(1);
+            ::alarm(20);
+            const QByteArray name = QFile::encodeName(pipe);
+            const QByteArray content = "<!DOCTYPE r SYSTEM \"" + name + "\" [<!ENTITY e SYSTEM \"" + name
+                + "\"><!ENTITY % p SYSTEM \"" + name + "\"> %p;]>\n<r>x</r>\n";
+            const QString path = writeFile(QStringLiteral("Files/d.xml"), content);
+            pl::DOMDocument doc;
+            if (!doc.load(path) || doc.documentElement().text() != QStringLiteral("x"))
+                std::_Exit(2);
+            doc.save(path);
+            std::_Exit(readFile(path) == content ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(XmlDom, CharactersXmlCannotCarryAreLeftOutOfWhatIsWritten)
+{
+    const QString given = QStringLiteral("a") + QChar(0x1) + QStringLiteral("b\tc") + QChar(0xFFFE) + QChar(0x1F)
+        + QStringLiteral("d\r\n") + QChar(0xFFFF);
+    const QString kept = QStringLiteral("ab\tcd\r\n");
+    pl::DOMDocument doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><a/><b/></r>")));
+    doc.selectSingleNode(QStringLiteral("//a")).setText(given);
+    doc.selectSingleNode(QStringLiteral("//b")).appendChild(doc.createCDATASection(given));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//a")).text(), kept);
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//b")).text(), kept);
+    const QString path = filesPath(QStringLiteral("c.xml"));
+    doc.save(path);
+    pl::DOMDocument back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.selectSingleNode(QStringLiteral("//a")).text(), kept);
+    EXPECT_EQ(back.selectSingleNode(QStringLiteral("//b")).text(), kept);
+}
+
+// The file is read and checked in pieces: what the check looks at may be cut between two.
+TEST_F(XmlDom, ALargeFileIsJudgedAlikeWhereverItsPiecesEnd)
+{
+    constexpr int kPiece = 256 * 1024;
+    struct Case {
+        const char* at; // placed across the end of each of the first pieces
+        bool loads;
+        const char* text; // what it reads as
+    };
+    const Case cases[] = {
+        {"\xE2\x98\x83", true, "\xE2\x98\x83"},
+        {"\xF0\x9D\x84\x9E", true, "\xF0\x9D\x84\x9E"},
+        {"&amp;", true, "&"},
+        {"&#x1F600;", true, "\xF0\x9F\x98\x80"},
+        {"&#0000000000000000065;", true, "A"},
+        {"\x01", false, nullptr},
+        {"\xE2\x98", false, nullptr},
+        {"&nbsp;", false, nullptr},
+        {"&#1;", false, nullptr},
+    };
+    const QByteArray head = "<r><a>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const QByteArray at(c.at);
+        for (qsizetype shift = 0; shift < at.size(); ++shift) {
+            // at begins `shift` bytes before the end of the first and the second piece.
+            QByteArray content = head;
+            QByteArray expected;
+            for (int piece = 1; piece <= 2; ++piece) {
+                const qsizetype fill = piece * kPiece - shift - content.size();
+                content += QByteArray(fill, 'x') + at;
+                expected += QByteArray(fill, 'x') + (c.text ? QByteArray(c.text) : QByteArray());
+            }
+            content += "</a></r>";
+            pl::DOMDocument doc;
+            const QString path = writeFile(QStringLiteral("Files/big.xml"), content);
+            ASSERT_EQ(doc.load(path), c.loads) << "shift " << shift;
+            if (c.loads) {
+                EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("//a")).text().toUtf8() == expected)
+                    << "shift " << shift;
+            }
+        }
     }
 }

@@ -103,10 +103,11 @@ QImage programIconImage(int size)
     return programIcon().pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// The window bears the program's icon, at the sizes a title bar and a task bar draw.
+// The window bears the program's icon, at the sizes a title bar, a task bar and a window switcher
+// draw.
 void expectProgramIcon(QWidget* window)
 {
-    for (int size : {16, 32}) {
+    for (int size : {16, 32, 48}) {
         const QImage given = windowIcon(window, size);
         ASSERT_FALSE(given.isNull()) << "no icon of " << size << " pixels";
         EXPECT_EQ(given, programIconImage(size)) << size << " pixels";
