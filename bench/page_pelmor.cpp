@@ -5,11 +5,11 @@
 #include "page_report.h"
 
 #include "app/bootstrap.h"
-#include "services/modPelmor.h"
+#include "services/serviceaddress.h"
+#include "services/session.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
 #include "shell/pagebrowser.h"
-#include "shell/serviceaddress.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -61,8 +61,9 @@ int main(int argc, char* argv[])
     frmAppMain& main = frmAppMain::instance();
     main.Splashed(true);
     main.Show();
-    gboolLoggedIn = true;
-    gstrMemberID = QStringLiteral("7");
+    SignInState member;
+    member.gstrMemberID = QStringLiteral("7");
+    Session::instance().signIn(member);
     // The member chooses once the main window is on the screen.
     QTimer waitForScreen;
     QObject::connect(&waitForScreen, &QTimer::timeout, [&] {

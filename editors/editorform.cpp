@@ -6,6 +6,7 @@
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
+#include "services/session.h"
 #include "shell/frmAppMain.h"
 
 #include "platform/apppath.h"
@@ -190,7 +191,7 @@ void EditorForm::Form_Load()
 {
     Move(75, 75);
     SetComboDropWidth(c.Country);
-    if (!gstrMemberID.isEmpty())
+    if (!Session::instance().state().gstrMemberID.isEmpty())
         mFillContactInformation();
 }
 
@@ -213,12 +214,13 @@ void EditorForm::Form_Unload()
 
 void EditorForm::New_Click()
 {
+    const SignInState& session = Session::instance().state();
     mstrFileToOpen.clear();
-    mstrMemberID = gstrMemberID;
+    mstrMemberID = session.gstrMemberID;
     for (QWidget* control : c.clearedByNew)
         clearControl(control);
     c.LogoSection->setEnabled(true);
-    if (gboolLoggedIn)
+    if (session.gboolLoggedIn)
         mFillContactInformation();
     setCaption(m_kind.newCaption());
     setStatus(m_kind.newStatus());
@@ -279,7 +281,7 @@ void EditorForm::Upload_Click()
         setStatus(QStringLiteral("An upload is in progress, please wait."));
         return;
     }
-    if (!gboolLoggedIn) {
+    if (!Session::instance().state().gboolLoggedIn) {
         if (pl::MsgBox(QStringLiteral("Process could not be continued, please logged in first."),
                        pl::vbOKCancel | pl::vbQuestion, gstrAppTitle)
             == pl::vbOK)
@@ -337,16 +339,17 @@ void EditorForm::uploadCompleted()
 void EditorForm::mFillContactInformation()
 {
     // Each step stands alone: a failing one is skipped and the next runs.
-    c.AuthorName->setText(gstrFirstName + QLatin1Char(' ') + gvarLastName.toString());
-    c.Company->setText(gstrCompany);
-    c.Position->setText(gstrPosition);
-    c.ContactNumber->setText(gstrContactNumber);
-    c.Email->setText(gstrUserName);
-    c.Country->setCurrentIndex(GetComboIndex(c.Country, gstrCountry));
-    c.Website->setText(gstrWebsite);
+    const SignInState& session = Session::instance().state();
+    c.AuthorName->setText(session.gstrFirstName + QLatin1Char(' ') + session.gvarLastName.toString());
+    c.Company->setText(session.gstrCompany);
+    c.Position->setText(session.gstrPosition);
+    c.ContactNumber->setText(session.gstrContactNumber);
+    c.Email->setText(session.gstrUserName);
+    c.Country->setCurrentIndex(GetComboIndex(c.Country, session.gstrCountry));
+    c.Website->setText(session.gstrWebsite);
     if (c.AboutUs)
-        c.AboutUs->setPlainText(gstrAboutUs);
-    c.LogoFileName->setText(gstrLogoFileName);
+        c.AboutUs->setPlainText(session.gstrAboutUs);
+    c.LogoFileName->setText(session.gstrLogoFileName);
     try {
         pl::setPicture(c.Logo, pl::LoadPicture(filesFolder() + c.LogoFileName->text()));
     } catch (const pl::RuntimeError&) {
@@ -491,7 +494,7 @@ void EditorForm::saveRest()
 void EditorForm::mUpdateFileOwnerTag()
 {
     try {
-        mstrMemberID = gstrMemberID;
+        mstrMemberID = Session::instance().state().gstrMemberID;
         if (mobjXMLDoc.documentElement().isNothing())
             pl::raise(pl::errObjectNotSet);
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));

@@ -7,19 +7,6 @@
 
 #include <QComboBox>
 
-bool gboolLoggedIn = false;
-QString gstrUserName;
-QString gstrMemberID;
-QString gstrFirstName;
-QVariant gvarLastName;
-QString gstrCountry;
-QString gstrPosition;
-QString gstrCompany;
-QString gstrAboutUs;
-QString gstrLogoFileName;
-QString gstrWebsite;
-QString gstrContactNumber;
-
 QString gstrAppTitle;
 
 QString gstrFTPHost;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 
 class QComboBox;
 
@@ -9,20 +8,6 @@ namespace pl {
 class Form;
 class RuntimeError;
 } // namespace pl
-
-// The member's sign-in state, written only by the sign-in, the sign-out and the settings loader.
-extern bool gboolLoggedIn;
-extern QString gstrUserName;
-extern QString gstrMemberID;
-extern QString gstrFirstName;
-extern QVariant gvarLastName;
-extern QString gstrCountry;
-extern QString gstrPosition;
-extern QString gstrCompany;
-extern QString gstrAboutUs;
-extern QString gstrLogoFileName;
-extern QString gstrWebsite;
-extern QString gstrContactNumber;
 
 // Caption of the main window and title of every message box.
 extern QString gstrAppTitle;

@@ -3,6 +3,7 @@
 #include "modPelmor.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
+#include "session.h"
 
 #include <QByteArray>
 #include <cstring>
@@ -67,7 +68,7 @@ void RegistryLoadSettings()
     }
     const QString text =
         member.typeId() == QMetaType::QByteArray ? utf16leToText(member.toByteArray()) : member.toString();
-    gstrMemberID = Trim(text);
+    Session::instance().setMemberID(Trim(text));
 }
 
 void RegistryCreateNewKey(HKEY hKey, const QString& strKey)

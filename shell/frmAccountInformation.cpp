@@ -14,6 +14,7 @@
 #include "services/countries.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
+#include "services/session.h"
 
 #include <QTimer>
 
@@ -79,16 +80,17 @@ void frmAccountInformation::Form_Activate()
     if (!guard.yield().loaded())
         return;
     // Every activation shows the profile of the last sign-in: what was typed and not sent is lost.
-    ui->FirstName->setText(gstrFirstName);
-    ui->LastName->setText(gvarLastName.toString());
-    ui->Company->setText(gstrCompany);
-    ui->Position->setText(gstrPosition);
-    ui->ContactNumber->setText(gstrContactNumber);
-    ui->Email->setText(gstrUserName);
-    ui->Country->setCurrentIndex(GetComboIndex(ui->Country, gstrCountry));
-    ui->Website->setText(gstrWebsite);
-    ui->AboutUs->setPlainText(gstrAboutUs);
-    ui->FileName->setText(gstrLogoFileName);
+    const SignInState& session = Session::instance().state();
+    ui->FirstName->setText(session.gstrFirstName);
+    ui->LastName->setText(session.gvarLastName.toString());
+    ui->Company->setText(session.gstrCompany);
+    ui->Position->setText(session.gstrPosition);
+    ui->ContactNumber->setText(session.gstrContactNumber);
+    ui->Email->setText(session.gstrUserName);
+    ui->Country->setCurrentIndex(GetComboIndex(ui->Country, session.gstrCountry));
+    ui->Website->setText(session.gstrWebsite);
+    ui->AboutUs->setPlainText(session.gstrAboutUs);
+    ui->FileName->setText(session.gstrLogoFileName);
     try {
         pl::setPicture(ui->Logo, pl::LoadPicture(filesFolder() + ui->FileName->text()));
     } catch (const pl::RuntimeError&) {
@@ -127,7 +129,7 @@ void frmAccountInformation::ClearLogo_Click()
 
 void frmAccountInformation::Update_Click()
 {
-    wbWSAccount->send({{QStringLiteral("mem_id"), gstrMemberID},
+    wbWSAccount->send({{QStringLiteral("mem_id"), Session::instance().state().gstrMemberID},
                        {QStringLiteral("fname"), ui->FirstName->text()},
                        {QStringLiteral("lname"), ui->LastName->text()},
                        {QStringLiteral("country"), ui->Country->currentText()},

@@ -12,6 +12,7 @@
 #include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "services/modRegistry.h"
+#include "services/session.h"
 #include "ui_frmAppMain.h"
 
 #include "platform/controlevents.h"
@@ -248,7 +249,7 @@ void frmAppMain::mnuExit_Click()
 
 void frmAppMain::openSignedIn(pl::Form* (*form)())
 {
-    if (gboolLoggedIn) {
+    if (Session::instance().state().gboolLoggedIn) {
         openOrBringToFront(*form());
         return;
     }
@@ -280,7 +281,7 @@ void frmAppMain::mnuFeedback_Click()
 
 void frmAppMain::mnuChangePassword_Click()
 {
-    if (gboolLoggedIn) {
+    if (Session::instance().state().gboolLoggedIn) {
         pl::Forms::instance<frmChangePassword>()->ShowModal();
         return;
     }
@@ -302,10 +303,11 @@ void frmAppMain::mCloseAllChildForms()
 
 void frmAppMain::mLoadMenus()
 {
+    const SignInState& session = Session::instance().state();
     QTreeWidget* tree = tvMenu();
     tree->clear();
     auto* root = new QTreeWidgetItem(tree);
-    root->setText(0, gstrUserName.isEmpty() ? QStringLiteral("Pelmor") : gstrUserName);
+    root->setText(0, session.gstrUserName.isEmpty() ? QStringLiteral("Pelmor") : session.gstrUserName);
     root->setData(0, kKeyRole, QStringLiteral("Main"));
     root->setData(0, kPictureRole, 1);
     root->setIcon(0, ilImages.value(0));
@@ -325,15 +327,16 @@ void frmAppMain::mLoadMenus()
     for (const NodeRow& row : kNodes)
         add(QString::fromLatin1(row.key), QString::fromLatin1(row.parent), QString::fromLatin1(row.text), row.picture);
     add(QStringLiteral("LOGIN"), QStringLiteral("Main"),
-        gboolLoggedIn ? QStringLiteral("Sign out") : QStringLiteral("Sign in"), gboolLoggedIn ? 8 : 7);
+        session.gboolLoggedIn ? QStringLiteral("Sign out") : QStringLiteral("Sign in"), session.gboolLoggedIn ? 8 : 7);
     root->setExpanded(true);
 }
 
 void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
 {
     const QString key = clicked->data(0, kKeyRole).toString();
+    const SignInState& session = Session::instance().state();
     if (key == QLatin1String("Main")) {
-        if (!gstrMemberID.isEmpty()) {
+        if (!session.gstrMemberID.isEmpty()) {
             openOrBringToFront(*pl::Forms::instance<frmAccountInformation>());
         }
         return;
@@ -358,13 +361,11 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
         return;
     }
     if (key == QLatin1String("LOGIN")) {
-        if (gboolLoggedIn) {
-            gboolLoggedIn = false;
+        if (session.gboolLoggedIn) {
+            Session::instance().signOut();
             lblLoginStatus()->setText(QStringLiteral("NOT LOGGED IN"));
             lblStatus()->setText(QStringLiteral("Has logged out"));
             clicked->setText(0, QStringLiteral("Sign in"));
-            gstrMemberID.clear();
-            gstrUserName = QStringLiteral("Pelmor");
         }
         backToStartWindow();
     }

@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
+#include "services/session.h"
 
 #include <QTimer>
 
@@ -89,7 +90,7 @@ void frmChangePassword::Change_Click()
         ui->New->setFocus();
         return;
     }
-    wbWSChangePassword->send({{QStringLiteral("memid"), gstrMemberID},
+    wbWSChangePassword->send({{QStringLiteral("memid"), Session::instance().state().gstrMemberID},
                               {QStringLiteral("current"), ui->Current->text()},
                               {QStringLiteral("new_password"), ui->New->text()}});
 }

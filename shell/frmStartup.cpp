@@ -13,6 +13,7 @@
 #include "services/modComboBox.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
+#include "services/session.h"
 
 #include <QAction>
 #include <QLabel>
@@ -187,7 +188,8 @@ void frmStartup::Form_Activate()
     for (QAction* item :
          {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
         item->setEnabled(false);
-    ui->txtEmail->setText(gstrUserName == QLatin1String("Pelmor") ? QString() : gstrUserName);
+    const QString& userName = Session::instance().state().gstrUserName;
+    ui->txtEmail->setText(userName == QLatin1String("Pelmor") ? QString() : userName);
 }
 
 void frmStartup::refuse(QWidget* box, const QString& message)
@@ -279,7 +281,7 @@ void frmStartup::mGetLoginResponseData()
             return;
         box->setFocus();
         selectFirst100(box);
-        gboolLoggedIn = false;
+        Session::instance().refuseSignIn();
     };
     wbWSLogin->parseReply([this, &refused](const QString& code, const WSReply& reply) {
         if (code == QLatin1String("1")) {
@@ -290,20 +292,21 @@ void frmStartup::mGetLoginResponseData()
                                     "website", "contactno"})
                 profile << reply.node(QString::fromLatin1(tag));
             setStatus(QStringLiteral("Signing in successfully."));
-            gboolLoggedIn = true;
-            gstrUserName = ui->txtEmail->text();
-            gstrMemberID = profile.at(0);
-            gstrFirstName = profile.at(1);
-            gvarLastName = profile.at(2);
-            gstrCountry = profile.at(3);
-            gstrPosition = profile.at(4);
-            gstrCompany = profile.at(5);
-            gstrAboutUs = profile.at(6);
-            gstrLogoFileName = profile.at(7);
-            gstrWebsite = profile.at(8);
-            gstrContactNumber = profile.at(9);
+            SignInState state;
+            state.gstrUserName = ui->txtEmail->text();
+            state.gstrMemberID = profile.at(0);
+            state.gstrFirstName = profile.at(1);
+            state.gvarLastName = profile.at(2);
+            state.gstrCountry = profile.at(3);
+            state.gstrPosition = profile.at(4);
+            state.gstrCompany = profile.at(5);
+            state.gstrAboutUs = profile.at(6);
+            state.gstrLogoFileName = profile.at(7);
+            state.gstrWebsite = profile.at(8);
+            state.gstrContactNumber = profile.at(9);
+            Session::instance().signIn(state);
             frmAppMain::instance().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
-            if (gstrAboutUs.isEmpty()) {
+            if (state.gstrAboutUs.isEmpty()) {
                 pl::Form* account = pl::Forms::instance<frmAccountInformation>();
                 account->Load();
                 if (auto* heading = account->widget()->findChild<QLabel*>(QStringLiteral("Heading")))

@@ -1,8 +1,8 @@
 #include "pagewindow.h"
 
 #include "pagebrowser.h"
-#include "serviceaddress.h"
-#include "services/modPelmor.h"
+#include "services/serviceaddress.h"
+#include "services/session.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,7 +48,8 @@ void PageWindow::Form_Activate()
 {
     // The member id goes out percent-encoded, as every value the program sends.
     if (m_browser)
-        m_browser->navigate(QUrl(serviceBase() + m_script + encodeQueryValue(gstrMemberID)));
+        m_browser->navigate(
+            QUrl(serviceBase() + m_script + encodeQueryValue(Session::instance().state().gstrMemberID)));
 }
 
 void PageWindow::Close_Click()

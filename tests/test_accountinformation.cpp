@@ -1,7 +1,7 @@
+#include "services/serviceaddress.h"
 #include "shell/frmAccountInformation.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmStartup.h"
-#include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
 #include "platform/commondialog.h"
@@ -12,6 +12,7 @@
 #include "services/countries.h"
 #include "services/modPelmor.h"
 #include "support/probeform.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include <QAction>
@@ -65,18 +66,18 @@ protected:
     // The sign-in state as a sign-in leaves it.
     void signIn()
     {
-        gboolLoggedIn = true;
-        gstrUserName = QStringLiteral("ann@x.org");
-        gstrMemberID = QStringLiteral("M42");
-        gstrFirstName = QStringLiteral("Ann");
-        gvarLastName = QStringLiteral("Lee");
-        gstrCountry = QStringLiteral("Chad");
-        gstrPosition = QStringLiteral("Editor");
-        gstrCompany = QStringLiteral("Acme & Co");
-        gstrAboutUs = QStringLiteral("We write.\nEvery day.");
-        gstrLogoFileName = QStringLiteral("logo.png");
-        gstrWebsite = QStringLiteral("http://acme.example");
-        gstrContactNumber = QStringLiteral("555-1");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrUserName = QStringLiteral("ann@x.org");
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrFirstName = QStringLiteral("Ann");
+        signInState().gvarLastName = QStringLiteral("Lee");
+        signInState().gstrCountry = QStringLiteral("Chad");
+        signInState().gstrPosition = QStringLiteral("Editor");
+        signInState().gstrCompany = QStringLiteral("Acme & Co");
+        signInState().gstrAboutUs = QStringLiteral("We write.\nEvery day.");
+        signInState().gstrLogoFileName = QStringLiteral("logo.png");
+        signInState().gstrWebsite = QStringLiteral("http://acme.example");
+        signInState().gstrContactNumber = QStringLiteral("555-1");
     }
     static void open() { frmAppMain::instance().mnuAccountInfo()->trigger(); }
     static bool accountLoaded() { return account() && account()->IsLoaded(); }
@@ -169,8 +170,8 @@ TEST_F(AccountWindow, EveryActivationRefillsFromTheSignInState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
-        gstrCountry = QString::fromLatin1(c.country);
-        gstrLogoFileName = QString::fromLatin1(c.logoName);
+        signInState().gstrCountry = QString::fromLatin1(c.country);
+        signInState().gstrLogoFileName = QString::fromLatin1(c.logoName);
         switchAwayAndBack();
         EXPECT_EQ(ctl<QComboBox>("Country")->currentIndex(), c.index);
         EXPECT_EQ(edit("FileName")->text(), QString::fromLatin1(c.logoName));
@@ -223,7 +224,7 @@ TEST_F(AccountWindow, UpdateSendsTheTenKeysWithTheValuesWhole)
     EXPECT_EQ(status(), QStringLiteral("Parsing server response..."));
     EXPECT_FALSE(timer()->isActive());
     EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php")));
-    EXPECT_EQ(gstrFirstName, QStringLiteral("Ann")) << "the update never writes the sign-in state";
+    EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ann")) << "the update never writes the sign-in state";
 }
 
 TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignInProfile)
@@ -255,7 +256,7 @@ TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignIn
         EXPECT_FALSE(timer()->isActive());
         EXPECT_FALSE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php")));
         EXPECT_EQ(edit("Company")->text(), QStringLiteral("New Co"));
-        EXPECT_EQ(gstrCompany, QStringLiteral("Acme & Co"));
+        EXPECT_EQ(signInState().gstrCompany, QStringLiteral("Acme & Co"));
         switchAwayAndBack();
         EXPECT_EQ(edit("Company")->text(), QStringLiteral("Acme & Co"));
     }
@@ -398,7 +399,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("new.png"));
     EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(20, 10));
     EXPECT_EQ(readFile(filesPath(QStringLiteral("new.png"))), picture);
-    EXPECT_EQ(gstrLogoFileName, QStringLiteral("logo.png")) << "the sign-in state is not touched";
+    EXPECT_EQ(signInState().gstrLogoFileName, QStringLiteral("logo.png")) << "the sign-in state is not touched";
 
     // A picture chosen in Files itself stays as it is.
     const QByteArray own = readFile(filesPath(QStringLiteral("logo.png")));
@@ -458,7 +459,7 @@ protected:
         startup.cmdSignin_Click();
         ASSERT_TRUE(QTest::qWaitFor([] { return pl::Forms::find(QStringLiteral("frmStartup")) == nullptr; }, 5000));
         settle();
-        ASSERT_TRUE(gboolLoggedIn);
+        ASSERT_TRUE(signInState().gboolLoggedIn);
     }
     static frmAccountInformation& account() { return frmAccountInformation::instance(); }
 };
@@ -514,13 +515,13 @@ TEST_F(AccountSetup, ANameArrivesWholeInEachCharsetAndTheUpdateSendsItBack)
     frmAppMain& main = frmAppMain::instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (gboolLoggedIn)
+        if (signInState().gboolLoggedIn)
             main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
         pl::MessageBoxSeam::clear();
         TestHttpServer::Answer answer = TestHttpServer::reply(c.before + profile(c.firstName, ""));
         answer.contentType = c.contentType;
         signIn(answer);
-        EXPECT_EQ(gstrFirstName, QStringLiteral("Ren\u00e9"));
+        EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ren\u00e9"));
         ASSERT_TRUE(account().Visible());
         EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(),
                   QStringLiteral("Ren\u00e9"));

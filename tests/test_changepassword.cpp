@@ -1,13 +1,14 @@
+#include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmChangePassword.h"
 #include "shell/frmStartup.h"
-#include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
 #include "support/probeform.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include <QAction>
@@ -33,9 +34,9 @@ protected:
         registerProbe(QStringLiteral("frmChildStub"));
         frmAppMain& main = showMainWindow();
         main.setPicMenuWidth(3000);
-        gboolLoggedIn = true;
-        gstrMemberID = QStringLiteral("M42");
-        gstrUserName = QStringLiteral("ann@x.org");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrUserName = QStringLiteral("ann@x.org");
         main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
         main.mnuChangePassword()->setEnabled(true);
         main.mnuChangePassword()->trigger();
@@ -236,7 +237,7 @@ TEST_F(ChangePassword, RefusalsOfTheServiceKeepTheDialogOpen)
             EXPECT_EQ(QApplication::focusWidget(), ctl<QPushButton>("Change"));
         }
     }
-    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_TRUE(signInState().gboolLoggedIn);
 }
 
 TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
@@ -264,8 +265,8 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     pl::Form* startup = pl::Forms::find(QStringLiteral("frmStartup"));
     ASSERT_NE(startup, nullptr);
     EXPECT_TRUE(startup->Visible());
-    EXPECT_TRUE(gboolLoggedIn);
-    EXPECT_EQ(gstrMemberID, QStringLiteral("M42"));
+    EXPECT_TRUE(signInState().gboolLoggedIn);
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("M42"));
     EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
     EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(),
               QStringLiteral("ann@x.org"));

@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/signin.h"
 
 #include "services/countries.h"
 
@@ -54,12 +55,12 @@ protected:
 
 TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
 {
-    gboolLoggedIn = true;
-    gstrMemberID = QStringLiteral("M-3");
-    gstrFirstName = QStringLiteral("Li");
-    gvarLastName = QStringLiteral("Wu");
-    gstrWebsite = QStringLiteral("site.example");
-    gstrLogoFileName = QStringLiteral("brand.png");
+    signInState().gboolLoggedIn = true;
+    signInState().gstrMemberID = QStringLiteral("M-3");
+    signInState().gstrFirstName = QStringLiteral("Li");
+    signInState().gvarLastName = QStringLiteral("Wu");
+    signInState().gstrWebsite = QStringLiteral("site.example");
+    signInState().gstrLogoFileName = QStringLiteral("brand.png");
     writePicture(QStringLiteral("Files/brand.png"), Qt::magenta);
 
     EditorForm& f = create();
@@ -110,7 +111,7 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     EXPECT_FALSE(saved.contains("brand.png")) << "nor is the logo";
 
     // New empties everything; the signed-out contact block stays empty.
-    gboolLoggedIn = false;
+    signInState().gboolLoggedIn = false;
     button(f, "New")->click();
     for (const char* box : {"Category", "Currency", "AdCountry", "Country"})
         EXPECT_EQ(combo(f, box)->currentIndex(), -1) << box;
@@ -125,7 +126,7 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     EXPECT_FALSE(pl::hasPicture(image(f, "Logo")));
 
     // The open reads no owner and leaves the website and logo name alone.
-    gstrMemberID = QStringLiteral("other");
+    signInState().gstrMemberID = QStringLiteral("other");
     button(f, "New")->click();
     line(f, "Website")->setText(QStringLiteral("kept.site"));
     open(filesPath(QStringLiteral("spring.sale.cad")));
@@ -225,7 +226,7 @@ TEST_F(ClassifiedAds, MissingElementsAndPicturesOnOpen)
     writeAd(QStringLiteral("gaps.cad"),
             {{QStringLiteral("picture3"), QStringLiteral("gone.png")}, {QStringLiteral("title"), QStringLiteral("T")}},
             {QStringLiteral("price"), QStringLiteral("currency")});
-    gboolLoggedIn = true;
+    signInState().gboolLoggedIn = true;
     EditorForm& f = create();
     combo(f, "Currency")->setCurrentIndex(0);
     choosePicture(f, 2, filesPath(QStringLiteral("old.png")));
@@ -277,7 +278,7 @@ TEST_F(ClassifiedAds, OwnerStampAndSaveForms)
     button(f, "Save")->click();
     EXPECT_TRUE(readFile(filesPath(QStringLiteral("own.cad"))).contains("<memberid><![CDATA[]]></memberid>"));
 
-    gstrMemberID = QStringLiteral("77");
+    signInState().gstrMemberID = QStringLiteral("77");
     line(f, "Title")->setText(QStringLiteral("unsaved"));
     EditorFormTest::updateOwner(f);
     const QByteArray stamped = readFile(filesPath(QStringLiteral("own.cad")));

@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/signin.h"
 
 #include "editors/categories.h"
 #include "services/countries.h"
@@ -82,12 +83,12 @@ protected:
 
 TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
 {
-    gboolLoggedIn = true;
-    gstrMemberID = QStringLiteral("M-17");
-    gstrFirstName = QStringLiteral("Ana");
-    gvarLastName = QStringLiteral("Ruiz");
-    gstrCountry = QStringLiteral("Spain");
-    gstrUserName = QStringLiteral("ana@example.org");
+    signInState().gboolLoggedIn = true;
+    signInState().gstrMemberID = QStringLiteral("M-17");
+    signInState().gstrFirstName = QStringLiteral("Ana");
+    signInState().gvarLastName = QStringLiteral("Ruiz");
+    signInState().gstrCountry = QStringLiteral("Spain");
+    signInState().gstrUserName = QStringLiteral("ana@example.org");
     const QString tricky = QStringLiteral("a < b & c > d ]]> \"q\"\nsecond line\nGrüße ☃");
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.form);
@@ -142,12 +143,12 @@ TEST_F(DocumentEditors, EveryFieldComesBackAsSavedThroughTheTreeMenu)
         // Everything emptied, then read back.
         button(f, "New")->click();
         EXPECT_TRUE(line(f, "Title")->text().isEmpty());
-        gboolLoggedIn = false;
+        signInState().gboolLoggedIn = false;
         button(f, "New")->click();
         EXPECT_TRUE(line(f, "AuthorName")->text().isEmpty());
         EXPECT_EQ(EditorFormTest::memberID(f), QStringLiteral("M-17"));
         EditorForm& g = open(k, filesPath(name));
-        gboolLoggedIn = true;
+        signInState().gboolLoggedIn = true;
         EXPECT_EQ(&g, &f);
         EXPECT_EQ(f.Caption(), S(k.captionPrefix) + QStringLiteral("spring"));
         EXPECT_EQ(status(), QStringLiteral("spring opened"));
@@ -571,7 +572,7 @@ TEST_F(DocumentEditors, LogoOfAnOpenedDocument)
 TEST_F(DocumentEditors, ContactFillAndNew)
 {
     // A member id from the settings but no sign-in: the block is filled from the empty profile.
-    gstrMemberID = QStringLiteral("None");
+    signInState().gstrMemberID = QStringLiteral("None");
     EditorForm& f = editor(S(kKinds[0].form));
     f.Show();
     EXPECT_EQ(line(f, "AuthorName")->text(), QStringLiteral(" "));
@@ -583,18 +584,18 @@ TEST_F(DocumentEditors, ContactFillAndNew)
     EXPECT_EQ(EditorFormTest::memberID(f), QStringLiteral("None"));
     f.Unload();
 
-    gboolLoggedIn = true;
-    gstrMemberID = QStringLiteral("42");
-    gstrFirstName = QStringLiteral("Jo");
-    gvarLastName = 7;
-    gstrCountry = QStringLiteral("spain");
-    gstrCompany = QStringLiteral("Co");
-    gstrPosition = QStringLiteral("Boss");
-    gstrContactNumber = QStringLiteral("555");
-    gstrUserName = QStringLiteral("jo@x.y");
-    gstrWebsite = QStringLiteral("w.x");
-    gstrAboutUs = QStringLiteral("About\nus");
-    gstrLogoFileName = QStringLiteral("mine.png");
+    signInState().gboolLoggedIn = true;
+    signInState().gstrMemberID = QStringLiteral("42");
+    signInState().gstrFirstName = QStringLiteral("Jo");
+    signInState().gvarLastName = 7;
+    signInState().gstrCountry = QStringLiteral("spain");
+    signInState().gstrCompany = QStringLiteral("Co");
+    signInState().gstrPosition = QStringLiteral("Boss");
+    signInState().gstrContactNumber = QStringLiteral("555");
+    signInState().gstrUserName = QStringLiteral("jo@x.y");
+    signInState().gstrWebsite = QStringLiteral("w.x");
+    signInState().gstrAboutUs = QStringLiteral("About\nus");
+    signInState().gstrLogoFileName = QStringLiteral("mine.png");
     writePicture(QStringLiteral("Files/mine.png"), Qt::cyan);
     for (const KindCase& k : kKinds) {
         SCOPED_TRACE(k.form);
@@ -688,7 +689,7 @@ TEST_F(DocumentEditors, OwnerStampWritesOnlyTheOwner)
     const QString path = writeDocument(
         k, QStringLiteral("own.abd"),
         {{QStringLiteral("memberid"), QStringLiteral("0")}, {QStringLiteral("title"), QStringLiteral("Saved")}});
-    gstrMemberID = QStringLiteral("M9");
+    signInState().gstrMemberID = QStringLiteral("M9");
     EditorForm& f = open(k, path);
     EXPECT_EQ(EditorFormTest::memberID(f), QStringLiteral("0"));
     line(f, "Title")->setText(QStringLiteral("Unsaved edit"));
@@ -715,7 +716,7 @@ TEST_F(DocumentEditors, OwnerStampWritesOnlyTheOwner)
 TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
 {
     const KindCase& k = kKinds[0];
-    gstrMemberID = QStringLiteral("5");
+    signInState().gstrMemberID = QStringLiteral("5");
     const QString path =
         writeDocument(k, QStringLiteral("first.prd"), {{QStringLiteral("title"), QStringLiteral("First")}});
     EditorForm& f = open(k, path);

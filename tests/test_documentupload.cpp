@@ -1,5 +1,6 @@
 #include "support/editortest.h"
 #include "support/ftpserver.h"
+#include "support/signin.h"
 
 #include "services/modWinInet.h"
 
@@ -28,9 +29,9 @@ protected:
         gstrFTPUser = server.user();
         gstrFTPPassword = server.password();
         setFtpPortForTesting(server.port());
-        gboolLoggedIn = true;
-        gstrMemberID = QStringLiteral("M42");
-        gstrUserName = QStringLiteral("ana@example.org");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrUserName = QStringLiteral("ana@example.org");
     }
     void TearDown() override
     {
@@ -217,7 +218,7 @@ TEST_F(DocumentUpload, ClassifiedAdStopsAtTheFirstPictureThatFails)
 TEST_F(DocumentUpload, SignedOutPromptCancelOrBackToTheStartWindow)
 {
     EditorForm& f = newDocument("PRC");
-    gboolLoggedIn = false;
+    signInState().gboolLoggedIn = false;
     frmAppMain::instance().setPicMenuWidth(2000);
 
     pl::MessageBoxSeam::setNextAnswer(pl::vbCancel);

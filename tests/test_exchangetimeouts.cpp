@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include <QAction>
@@ -86,9 +87,9 @@ public:
     }
     static void signIn()
     {
-        gboolLoggedIn = true;
-        gstrMemberID = QStringLiteral("M42");
-        gstrUserName = QStringLiteral("ann@x.org");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrUserName = QStringLiteral("ann@x.org");
     }
     // Ticks from `first` to `last`, the status showing each tick's count.
     static void countTicks(const std::function<void()>& tick, const char* counting, int first, int last)
@@ -171,7 +172,7 @@ const TimeOutCase kCases[] = {
 
          ASSERT_TRUE(t.service().waitForRequests(1));
          ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile)));
-         ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+         ASSERT_TRUE(QTest::qWaitFor([] { return signInState().gboolLoggedIn; }, 5000));
          settle();
          EXPECT_FALSE(startupLoaded());
          EXPECT_EQ(t.prompts().size(), 1);

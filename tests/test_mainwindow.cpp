@@ -1,5 +1,6 @@
 #include "support/apptest.h"
 #include "support/probeform.h"
+#include "support/signin.h"
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
@@ -91,9 +92,9 @@ TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
 TEST_F(MainWindow, LoadRunsTheSettingsLoaderAndBuildsThePelmorTree)
 {
     RegistryLoadSettings(); // a machine that has run the program before
-    gstrMemberID.clear();
+    signInState().gstrMemberID.clear();
     showMain();
-    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
     EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"))
         << "the user name is still empty at load";
 }
@@ -164,7 +165,7 @@ TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
 TEST_F(MainWindow, SignedInMenuItemsOpenOrBringToFront)
 {
     frmAppMain& main = showMain();
-    gboolLoggedIn = true;
+    signInState().gboolLoggedIn = true;
     main.mnuAccountInfo_Click();
     ProbeForm& account = probeFor(QStringLiteral("frmAccountInformation"));
     EXPECT_TRUE(account.Visible());

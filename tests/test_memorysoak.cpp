@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/signin.h"
 
 #include "shell/frmAccountInformation.h"
 
@@ -176,13 +177,13 @@ protected:
     {
         EditorTest::SetUp();
         writePicture(QStringLiteral("Files/logo.png"), Qt::blue);
-        gboolLoggedIn = true;
-        gstrUserName = QStringLiteral("ann@x.org");
-        gstrMemberID = QStringLiteral("M42");
-        gstrFirstName = QStringLiteral("Ann");
-        gvarLastName = QStringLiteral("Lee");
-        gstrCompany = QStringLiteral("Acme");
-        gstrLogoFileName = QStringLiteral("logo.png");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrUserName = QStringLiteral("ann@x.org");
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrFirstName = QStringLiteral("Ann");
+        signInState().gvarLastName = QStringLiteral("Lee");
+        signInState().gstrCompany = QStringLiteral("Acme");
+        signInState().gstrLogoFileName = QStringLiteral("logo.png");
         frmAppMain& main = frmAppMain::instance();
         main.mnuAccountInfo()->setEnabled(true);
         // As small as the main window goes: each showing is still laid out and painted, title

@@ -1,11 +1,12 @@
 #include "support/apptest.h"
 #include "support/engineleaks.h"
+#include "support/signin.h"
 
 #include "services/modPelmor.h"
+#include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
 #include "shell/pagebrowser.h"
-#include "shell/serviceaddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,8 +90,8 @@ protected:
         AppTest::SetUp();
         setServiceBaseForTesting(pages.base());
         showMainWindow();
-        gstrMemberID = kMemberId;
-        gboolLoggedIn = true;
+        signInState().gstrMemberID = kMemberId;
+        signInState().gboolLoggedIn = true;
     }
 
     LoopbackPages pages;

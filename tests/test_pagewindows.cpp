@@ -1,14 +1,15 @@
 #include "support/apptest.h"
+#include "support/signin.h"
 
 #include "platform/form.h"
 #include "platform/screen.h"
 #include "services/modPelmor.h"
+#include "services/serviceaddress.h"
 #include "shell/frmAbout.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmFeedbacks.h"
 #include "shell/frmSocialNetworkAccounts.h"
 #include "shell/pagebrowser.h"
-#include "shell/serviceaddress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -60,8 +61,8 @@ protected:
         setPageBrowserFactoryForTesting(&factory);
         setServiceBaseForTesting(kBase);
         showMainWindow();
-        gstrMemberID = kMemberId;
-        gboolLoggedIn = true;
+        signInState().gstrMemberID = kMemberId;
+        signInState().gboolLoggedIn = true;
     }
 
     FakeFactory factory;
@@ -117,7 +118,7 @@ TEST_F(PageWindows, EveryActivationRequestsThePageAgain)
 
     // Hidden at sign-out; another member signs in and reopens it: that member's page.
     main.mCloseAllChildForms();
-    gstrMemberID = QStringLiteral("42");
+    signInState().gstrMemberID = QStringLiteral("42");
     main.mnuFeedback_Click();
     ASSERT_EQ(factory.navigations.size(), 4);
     EXPECT_EQ(factory.navigations.last(), kBase + QStringLiteral("feedback.php?memid=42"));
@@ -165,7 +166,7 @@ TEST_F(PageWindows, TheAboutBoxIsModalUntilOK)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // Opens in any sign-in state.
-    gboolLoggedIn = false;
+    signInState().gboolLoggedIn = false;
     frmAppMain::instance().mnuAbout_Click();
     EXPECT_TRUE(about.Visible());
     about.OK_Click();

@@ -5,6 +5,7 @@
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
 #include "support/modalanswer.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include <QAction>
@@ -61,9 +62,9 @@ protected:
 
     static void signIn()
     {
-        gboolLoggedIn = true;
-        gstrMemberID = QStringLiteral("M42");
-        gstrUserName = QStringLiteral("ann@x.org");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("M42");
+        signInState().gstrUserName = QStringLiteral("ann@x.org");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/signin.h"
 
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -70,7 +71,7 @@ class Settings : public AppTest { };
 
 TEST_F(Settings, FirstStartCreatesTheKeyWithNoneAndLeavesTheIdEmpty)
 {
-    gstrMemberID = QString();
+    signInState().gstrMemberID = QString();
     RegistryLoadSettings();
     EXPECT_EQ(gstrRegistryRoot, QStringLiteral("Software\\TRUVO\\romleP\\"));
     EXPECT_TRUE(keyExists(QStringLiteral("Software\\TRUVO\\romleP")));
@@ -78,11 +79,11 @@ TEST_F(Settings, FirstStartCreatesTheKeyWithNoneAndLeavesTheIdEmpty)
     ASSERT_EQ(member.status, ERROR_SUCCESS);
     EXPECT_EQ(member.type, REG_BINARY);
     EXPECT_EQ(member.bytes, QByteArray::fromHex("4e006f006e006500"));
-    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
     RegistryLoadSettings();
-    EXPECT_EQ(gstrMemberID, QStringLiteral("None")) << "the second start reads what the first wrote";
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None")) << "the second start reads what the first wrote";
 }
 
 TEST_F(Settings, LoaderTurnsEachStoredKindIntoText)
@@ -102,9 +103,9 @@ TEST_F(Settings, LoaderTurnsEachStoredKindIntoText)
     };
     for (const Case& c : cases) {
         writeRaw(kSetup, QStringLiteral("Member"), c.type, c.bytes);
-        gstrMemberID.clear();
+        signInState().gstrMemberID.clear();
         RegistryLoadSettings();
-        EXPECT_EQ(gstrMemberID, QString::fromLatin1(c.memberId)) << c.name;
+        EXPECT_EQ(signInState().gstrMemberID, QString::fromLatin1(c.memberId)) << c.name;
     }
 }
 
@@ -195,10 +196,10 @@ TEST_F(Settings, RefusedWritesLeaveNothingAndEveryStartRepeatsTheFirst)
 {
     pl::reg::setReadOnlyForTesting(true);
     RegistryLoadSettings();
-    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
     EXPECT_FALSE(keyExists(kSetup));
     RegistryLoadSettings();
-    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty()) << "refusals are silent";
 }
 
@@ -382,9 +383,9 @@ TEST_F(Settings, AStoreThatIsNoRegularFileIsNeitherReadNorWritten)
         EXPECT_EXIT(
             {
                 ::alarm(20);
-                gstrMemberID.clear();
+                signInState().gstrMemberID.clear();
                 RegistryLoadSettings();
-                std::_Exit(gstrMemberID.isEmpty() && pl::MessageBoxSeam::shown().isEmpty() ? 0 : 1);
+                std::_Exit(signInState().gstrMemberID.isEmpty() && pl::MessageBoxSeam::shown().isEmpty() ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
         RegistryLoadSettings();
@@ -413,5 +414,5 @@ TEST_F(Settings, AStoreThatIsNoRegularFileIsNeitherReadNorWritten)
     EXPECT_TRUE(QFileInfo(real).isFile());
     EXPECT_EQ(readRaw(kSetup, QStringLiteral("Member")).bytes, QByteArray::fromHex("4e006f006e006500"));
     RegistryLoadSettings();
-    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
 }

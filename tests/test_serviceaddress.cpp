@@ -1,4 +1,4 @@
-#include "shell/serviceaddress.h"
+#include "services/serviceaddress.h"
 
 #include "support/qtprinters.h"
 

@@ -1,15 +1,16 @@
 #include "services/countries.h"
+#include "services/serviceaddress.h"
 #include "shell/frmAccountInformation.h"
 #include "shell/frmAppMain.h"
 #include "shell/frmSplash.h"
 #include "shell/frmStartup.h"
-#include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "services/modPelmor.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include <QAction>
@@ -99,7 +100,7 @@ TEST_F(StartWindow, ShowsAsABorderlessChildThatDisablesTheMenusAndFillsTheEmail)
         const char* shown;
     };
     for (const Case& c : {Case{"Pelmor", ""}, Case{"PELMOR", "PELMOR"}, Case{" a@b.c ", " a@b.c "}}) {
-        gstrUserName = QString::fromLatin1(c.userName);
+        signInState().gstrUserName = QString::fromLatin1(c.userName);
         edit("txtEmail")->setText(QStringLiteral("typed"));
         pl::Forms::find(QStringLiteral("frmAppMain"))->ZOrder();
         startup()->Hide();
@@ -157,7 +158,7 @@ TEST_F(StartWindow, SignInChecksTrimmedFieldsAndSendsNothingOnAFailure)
 TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
 {
     frmAppMain& main = frmAppMain::instance();
-    gstrMemberID = QStringLiteral("None");
+    signInState().gstrMemberID = QStringLiteral("None");
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     edit("txtEmail")->setText(QStringLiteral(" ann@x.org "));
     edit("txtPassword")->setText(QStringLiteral("p&q=r#s+t"));
@@ -174,18 +175,18 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
               QStringLiteral("GET /ws-login.php?username=%20ann%40x.org%20&password=p%26q%3Dr%23s%2Bt"));
     EXPECT_TRUE(server.requestLines().first().endsWith(QStringLiteral(" HTTP/1.1")));
 
-    EXPECT_TRUE(gboolLoggedIn);
-    EXPECT_EQ(gstrUserName, QStringLiteral(" ann@x.org "));
-    EXPECT_EQ(gstrMemberID, QStringLiteral("M42"));
-    EXPECT_EQ(gstrFirstName, QStringLiteral("Ann"));
-    EXPECT_EQ(gvarLastName.toString(), QStringLiteral("Lee"));
-    EXPECT_EQ(gstrCountry, QStringLiteral("Chad"));
-    EXPECT_EQ(gstrPosition, QStringLiteral("Editor"));
-    EXPECT_EQ(gstrCompany, QStringLiteral("Acme & Co"));
-    EXPECT_EQ(gstrAboutUs, QStringLiteral("We write."));
-    EXPECT_EQ(gstrLogoFileName, QStringLiteral("logo.jpg"));
-    EXPECT_EQ(gstrWebsite, QStringLiteral("http://acme.example"));
-    EXPECT_EQ(gstrContactNumber, QStringLiteral("555-1"));
+    EXPECT_TRUE(signInState().gboolLoggedIn);
+    EXPECT_EQ(signInState().gstrUserName, QStringLiteral(" ann@x.org "));
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("M42"));
+    EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ann"));
+    EXPECT_EQ(signInState().gvarLastName.toString(), QStringLiteral("Lee"));
+    EXPECT_EQ(signInState().gstrCountry, QStringLiteral("Chad"));
+    EXPECT_EQ(signInState().gstrPosition, QStringLiteral("Editor"));
+    EXPECT_EQ(signInState().gstrCompany, QStringLiteral("Acme & Co"));
+    EXPECT_EQ(signInState().gstrAboutUs, QStringLiteral("We write."));
+    EXPECT_EQ(signInState().gstrLogoFileName, QStringLiteral("logo.jpg"));
+    EXPECT_EQ(signInState().gstrWebsite, QStringLiteral("http://acme.example"));
+    EXPECT_EQ(signInState().gstrContactNumber, QStringLiteral("555-1"));
     EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
     EXPECT_EQ(status(), QStringLiteral("Signing in successfully."));
     EXPECT_TRUE(prompts().isEmpty());
@@ -218,7 +219,7 @@ TEST_F(StartWindow, ASignInWithoutAboutUsOpensTheAccountWindowForSetup)
     EXPECT_TRUE(account->Visible());
     EXPECT_EQ(account->widget()->findChild<QLabel*>(QStringLiteral("Heading"))->text(),
               QStringLiteral("Setup Account Information"));
-    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_TRUE(signInState().gboolLoggedIn);
 }
 
 TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
@@ -226,7 +227,7 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
     QByteArray profile = kProfile;
     profile.replace("<website>http://acme.example</website>", "");
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + profile));
-    gstrMemberID = QStringLiteral("None");
+    signInState().gstrMemberID = QStringLiteral("None");
     edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startup()->cmdSignin_Click();
@@ -236,10 +237,10 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
               QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
                                          "mGetLoginResponseData")});
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
-    EXPECT_FALSE(gboolLoggedIn);
-    EXPECT_TRUE(gstrUserName.isEmpty());
-    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
-    EXPECT_TRUE(gstrFirstName.isEmpty());
+    EXPECT_FALSE(signInState().gboolLoggedIn);
+    EXPECT_TRUE(signInState().gstrUserName.isEmpty());
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
+    EXPECT_TRUE(signInState().gstrFirstName.isEmpty());
     EXPECT_EQ(frmAppMain::instance().lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
     EXPECT_NE(status(), QStringLiteral("Signing in successfully."));
     EXPECT_TRUE(startupLoaded());
@@ -263,7 +264,7 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
     const QString longText(150, QLatin1Char('e'));
     for (const Case& c : cases) {
         pl::MessageBoxSeam::clear();
-        gboolLoggedIn = true;
+        signInState().gboolLoggedIn = true;
         frmAppMain::instance().mLoadMenus();
         server.enqueue(TestHttpServer::reply(QByteArray("<resultset>") + c.code + "</resultset>"));
         edit("txtEmail")->setText(longText);
@@ -274,7 +275,7 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
         EXPECT_EQ(status(), QString::fromLatin1(c.status));
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
-        EXPECT_FALSE(gboolLoggedIn);
+        EXPECT_FALSE(signInState().gboolLoggedIn);
         EXPECT_EQ(QApplication::focusWidget(), edit(c.box));
         EXPECT_EQ(edit(c.box)->selectionStart(), 0);
         EXPECT_EQ(edit(c.box)->selectedText().size(), 100);
@@ -289,7 +290,7 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
 
 TEST_F(StartWindow, AnUnnamedCodeDoesNothingAndTheFlagStays)
 {
-    gboolLoggedIn = true;
+    signInState().gboolLoggedIn = true;
     setStatus(QStringLiteral("before"));
     server.enqueue(TestHttpServer::reply("<resultset> 1</resultset>" + kProfile));
     edit("txtEmail")->setText(QStringLiteral("a@b.c"));
@@ -297,8 +298,8 @@ TEST_F(StartWindow, AnUnnamedCodeDoesNothingAndTheFlagStays)
     startup()->cmdSignin_Click();
     settleExchange("wbWSLogin");
     EXPECT_TRUE(prompts().isEmpty());
-    EXPECT_TRUE(gboolLoggedIn);
-    EXPECT_TRUE(gstrMemberID.isEmpty());
+    EXPECT_TRUE(signInState().gboolLoggedIn);
+    EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Signing in, please wait..."));
     EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
     EXPECT_TRUE(startupLoaded());
@@ -322,7 +323,7 @@ TEST_F(StartWindow, ASignInThatSucceedsWhileTheTimeOutMessageIsOpenIsKept)
     });
     startup()->tmrLoginTimeout_Timer();
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
-    EXPECT_TRUE(gboolLoggedIn);
+    EXPECT_TRUE(signInState().gboolLoggedIn);
     EXPECT_EQ(status(), QStringLiteral("Signing in successfully.")) << "no time-out status after the window went";
     EXPECT_GT(frmAppMain::instance().picMenuWidth(), 0);
 }
@@ -460,7 +461,7 @@ TEST_F(StartWindow, SignUpSendsTheFieldsAsTheyStandAndClearsThemOnOne)
     for (const char* name : {"txtFirstName", "txtLastName", "txtUserEmail", "txtUserPassword"})
         EXPECT_TRUE(edit(name)->text().isEmpty()) << name;
     EXPECT_EQ(ctl<QComboBox>("cboCountry")->currentIndex(), -1);
-    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_FALSE(signInState().gboolLoggedIn);
     // The timer is off: no time-out follows.
     EXPECT_FALSE(ctl<QTimer>("tmrRegisterTimeout")->isActive());
 }
@@ -498,7 +499,7 @@ TEST_F(StartWindow, WorkOfflineHandsOverWithoutSigningIn)
     settle();
     EXPECT_FALSE(startupLoaded());
     EXPECT_EQ(status(), QStringLiteral("Working offline"));
-    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_FALSE(signInState().gboolLoggedIn);
     EXPECT_GT(main.picMenuWidth(), 0);
     EXPECT_TRUE(main.tvMenu()->isVisible());
     for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
@@ -526,7 +527,7 @@ TEST_F(StartWindow, ClosingTheWindowEndsItsPendingExchange)
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     QTest::qWait(100);
     settle();
-    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_FALSE(signInState().gboolLoggedIn);
     EXPECT_EQ(status(), QStringLiteral("Working offline"));
     EXPECT_TRUE(prompts().isEmpty());
 }
@@ -610,7 +611,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     edit("txtPassword")->setText(QStringLiteral("pw"));
     ctl<QPushButton>("cmdSignin")->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return signInState().gboolLoggedIn; }, 5000));
     settle();
     EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
     EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
@@ -620,14 +621,14 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
 
     // Sign out from the tree, then in again: the e-mail box is empty for the product word.
     main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
-    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_FALSE(signInState().gboolLoggedIn);
     ASSERT_TRUE(startWindow().Visible());
     EXPECT_TRUE(edit("txtEmail")->text().isEmpty());
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>" + kProfile));
     edit("txtEmail")->setText(QStringLiteral("ann@x.org"));
     edit("txtPassword")->setText(QStringLiteral("pw"));
     startWindow().cmdSignin_Click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return gboolLoggedIn; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return signInState().gboolLoggedIn; }, 5000));
     settle();
     EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
 
@@ -638,7 +639,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     startWindow().cmdWorkOffline_Click();
     settle();
     EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Working offline"));
-    EXPECT_TRUE(gboolLoggedIn) << "working offline changes nothing of the sign-in";
+    EXPECT_TRUE(signInState().gboolLoggedIn) << "working offline changes nothing of the sign-in";
     main.picStatus_DblClick();
     startWindow().cmdExit_Click();
     EXPECT_FALSE(IsFormLoaded(main));

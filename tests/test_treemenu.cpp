@@ -7,6 +7,7 @@
 #include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
+#include "support/signin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,8 +154,8 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
     EXPECT_FALSE(expanded("CA"));
     EXPECT_TRUE(tree->selectedItems().isEmpty());
 
-    gboolLoggedIn = true;
-    gstrUserName = QStringLiteral("ann@x.org");
+    signInState().gboolLoggedIn = true;
+    signInState().gstrUserName = QStringLiteral("ann@x.org");
     main().mLoadMenus();
     EXPECT_EQ(main().node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
     EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
@@ -189,7 +190,7 @@ TEST_F(TreeMenu, TheRootOpensTheAccountWindowWheneverThereIsAMemberId)
     EXPECT_FALSE(IsFormLoaded(*form("frmAccountInformation"))) << "no member id";
 
     // The id loaded from the settings opens it, signed in or not.
-    gstrMemberID = QStringLiteral("None");
+    signInState().gstrMemberID = QStringLiteral("None");
     click(QStringLiteral("Main"));
     ASSERT_TRUE(form("frmAccountInformation")->Visible());
     // Clicking again brings it to the front without a second instance.
@@ -234,11 +235,11 @@ TEST_F(TreeMenu, DocumentLeavesOpenTheirEditorAndCallItsMember)
 
 TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
 {
-    gboolLoggedIn = true;
-    gstrUserName = QStringLiteral("ann@x.org");
-    gstrMemberID = QStringLiteral("M42");
-    gstrFirstName = QStringLiteral("Ann");
-    gstrAboutUs = QStringLiteral("We write.");
+    signInState().gboolLoggedIn = true;
+    signInState().gstrUserName = QStringLiteral("ann@x.org");
+    signInState().gstrMemberID = QStringLiteral("M42");
+    signInState().gstrFirstName = QStringLiteral("Ann");
+    signInState().gstrAboutUs = QStringLiteral("We write.");
     main().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
     main().mLoadMenus();
     click(QStringLiteral("PR"));
@@ -246,14 +247,14 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
     ASSERT_TRUE(form("frmPressRelease")->Visible());
 
     click(QStringLiteral("LOGIN"));
-    EXPECT_FALSE(gboolLoggedIn);
+    EXPECT_FALSE(signInState().gboolLoggedIn);
     EXPECT_EQ(main().lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
     EXPECT_EQ(main().lblStatus()->text(), QStringLiteral("Has logged out"));
     EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
-    EXPECT_TRUE(gstrMemberID.isEmpty());
-    EXPECT_EQ(gstrUserName, QStringLiteral("Pelmor"));
-    EXPECT_EQ(gstrFirstName, QStringLiteral("Ann")) << "the profile stays";
-    EXPECT_EQ(gstrAboutUs, QStringLiteral("We write."));
+    EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
+    EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Pelmor"));
+    EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ann")) << "the profile stays";
+    EXPECT_EQ(signInState().gstrAboutUs, QStringLiteral("We write."));
     EXPECT_DOUBLE_EQ(main().picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*form("frmPressRelease"))) << "hidden, not unloaded";
     EXPECT_FALSE(form("frmPressRelease")->Visible());
@@ -273,14 +274,14 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
 
 TEST_F(TreeMenu, SignInLeafChangesNothingButShowsTheStartWindow)
 {
-    gstrMemberID = QStringLiteral("None");
-    gstrUserName = QStringLiteral("Someone");
+    signInState().gstrMemberID = QStringLiteral("None");
+    signInState().gstrUserName = QStringLiteral("Someone");
     setStatus(QStringLiteral("Working offline"));
     form("frmArticle")->Show();
     click(QStringLiteral("LOGIN"));
-    EXPECT_FALSE(gboolLoggedIn);
-    EXPECT_EQ(gstrMemberID, QStringLiteral("None"));
-    EXPECT_EQ(gstrUserName, QStringLiteral("Someone"));
+    EXPECT_FALSE(signInState().gboolLoggedIn);
+    EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
+    EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Someone"));
     EXPECT_EQ(main().lblStatus()->text(), QStringLiteral("Working offline"));
     EXPECT_DOUBLE_EQ(main().picMenuWidth(), 0);
     EXPECT_FALSE(form("frmArticle")->Visible());

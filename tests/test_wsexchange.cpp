@@ -1,5 +1,5 @@
+#include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
-#include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
 #include "platform/form.h"

@@ -3,9 +3,9 @@
 #include "apptest.h"
 
 #include "app/bootstrap.h"
+#include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
 #include "shell/pagebrowser.h"
-#include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
 #include <QLabel>

@@ -1,15 +1,17 @@
+#include "signin.h"
+
 #include "apptest.h"
 
-#include "services/modPelmor.h"
 #include "services/modWinInet.h"
+
+SignInState& signInState()
+{
+    return Session::instance().stateForTesting();
+}
 
 void resetSignInState()
 {
-    gboolLoggedIn = false;
-    for (QString* text : {&gstrUserName, &gstrMemberID, &gstrFirstName, &gstrCountry, &gstrPosition, &gstrCompany,
-                          &gstrAboutUs, &gstrLogoFileName, &gstrWebsite, &gstrContactNumber})
-        text->clear();
-    gvarLastName = QVariant();
+    signInState() = SignInState();
 }
 
 void resetServicesSeams()

@@ -1,6 +1,6 @@
 #include "windowtest.h"
 
-#include "shell/serviceaddress.h"
+#include "services/serviceaddress.h"
 
 #include <QPointer>
 #include <QTest>

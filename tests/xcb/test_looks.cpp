@@ -1,4 +1,5 @@
 #include "support/modalanswer.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include "editors/frmPressRelease.h"
@@ -169,8 +170,8 @@ protected:
         AppTest::SetUp();
         ASSERT_NE(connection(), nullptr) << "not on an X server";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(showMainWindow().widget()));
-        gboolLoggedIn = true;
-        gstrMemberID = QStringLiteral("7");
+        signInState().gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("7");
     }
 
     static frmAppMain& main() { return frmAppMain::instance(); }

@@ -1,13 +1,14 @@
 #include "support/engineleaks.h"
 #include "support/screencolour.h"
+#include "support/signin.h"
 #include "support/windowtest.h"
 
 #include "platform/form.h"
 #include "services/modPelmor.h"
+#include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
 #include "shell/pagebrowser.h"
 #include "shell/pagewindow.h"
-#include "shell/serviceaddress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,8 +130,8 @@ protected:
                     qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
         ServiceTest::SetUp();
         showMainWindow();
-        gstrMemberID = QStringLiteral("7");
-        gboolLoggedIn = true;
+        signInState().gstrMemberID = QStringLiteral("7");
+        signInState().gboolLoggedIn = true;
     }
     void TearDown() override
     {

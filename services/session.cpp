@@ -1,0 +1,32 @@
+#include "session.h"
+
+Session& Session::instance()
+{
+    static Session session;
+    return session;
+}
+
+void Session::signIn(const SignInState& state)
+{
+    m_state = state;
+    m_state.gboolLoggedIn = true;
+    emit signedIn();
+}
+
+void Session::refuseSignIn()
+{
+    m_state.gboolLoggedIn = false;
+}
+
+void Session::signOut()
+{
+    m_state.gboolLoggedIn = false;
+    m_state.gstrMemberID.clear();
+    m_state.gstrUserName = QStringLiteral("Pelmor");
+    emit signedOut();
+}
+
+void Session::setMemberID(const QString& memberID)
+{
+    m_state.gstrMemberID = memberID;
+}
