@@ -7,7 +7,6 @@
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
 #include "services/session.h"
-#include "shell/frmAppMain.h"
 
 #include "platform/apppath.h"
 #include "platform/doevents.h"
@@ -17,7 +16,6 @@
 #include "platform/reentryguard.h"
 #include "platform/runtimeerror.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,14 +123,6 @@ QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QLis
     return bound;
 }
 
-// The main window's Close item follows the editor; nothing is touched once the main window is gone.
-void enableCloseItem(bool enabled)
-{
-    pl::Form* main = pl::Forms::find<frmAppMain>();
-    if (main && main->IsLoaded())
-        frmAppMain::instance().mnuClose()->setEnabled(enabled);
-}
-
 } // namespace
 
 void addDocumentEditors()
@@ -198,14 +188,14 @@ void EditorForm::Form_Load()
 void EditorForm::Form_Activate()
 {
     setStatus(m_kind.activateStatus);
-    enableCloseItem(true);
+    Session::instance().reportEditorActivated();
     pl::DoEvents();
 }
 
 void EditorForm::Form_Unload()
 {
     setStatus(QStringLiteral("Ready"));
-    enableCloseItem(false);
+    Session::instance().reportEditorUnloaded();
     pl::DoEvents();
     // A window loaded afresh holds no document: its first Save asks for a name.
     mstrFileToOpen.clear();
@@ -285,7 +275,7 @@ void EditorForm::Upload_Click()
         if (pl::MsgBox(QStringLiteral("Process could not be continued, please logged in first."),
                        pl::vbOKCancel | pl::vbQuestion, gstrAppTitle)
             == pl::vbOK)
-            frmAppMain::instance().backToStartWindow();
+            Session::instance().requestStartWindow();
         return;
     }
     pl::YieldGuard self(*this);

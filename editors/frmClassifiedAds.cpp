@@ -4,7 +4,7 @@
 #include "services/countries.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
-#include "shell/frmAppMain.h"
+#include "services/session.h"
 #include "ui_frmClassifiedAds.h"
 
 namespace {

@@ -30,3 +30,53 @@ void Session::setMemberID(const QString& memberID)
 {
     m_state.gstrMemberID = memberID;
 }
+
+void Session::setStatus(const QString& text)
+{
+    emit statusChanged(text);
+}
+
+void Session::reportEditorActivated()
+{
+    emit editorActivated();
+}
+
+void Session::reportEditorUnloaded()
+{
+    emit editorUnloaded();
+}
+
+void Session::reportStartWindowActivated()
+{
+    emit startWindowActivated();
+}
+
+void Session::reportWorkingOffline()
+{
+    emit workingOffline();
+}
+
+void Session::reportStartWindowClosed()
+{
+    emit startWindowClosed();
+}
+
+void Session::reportSplashEnded()
+{
+    emit splashEnded();
+}
+
+void Session::requestStartWindow()
+{
+    emit startWindowRequested();
+}
+
+void Session::requestExit()
+{
+    emit exitRequested();
+}
+
+void setStatus(const QString& text)
+{
+    Session::instance().setStatus(text);
+}

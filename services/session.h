@@ -23,8 +23,9 @@ struct SignInState {
     QString gstrContactNumber;
 };
 
-// The member's session: the sign-in state, written only by the sign-in, the sign-out and the
-// settings loader. One instance for the life of the program.
+// The member's session: the sign-in state, the status line, and what the windows report to the
+// main window or ask of it. The main window listens and sets its own strip, menus, panel and tree;
+// no other window reaches it. One instance for the life of the program.
 class Session : public QObject {
     Q_OBJECT
 
@@ -45,12 +46,42 @@ public:
     // The tests put a state in place without signalling, as the module variables once were.
     SignInState& stateForTesting() { return m_state; }
 
+    // The program-wide status line.
+    void setStatus(const QString& text);
+
+    // What the windows report: the main window's menus, panel and tree follow.
+    void reportEditorActivated();
+    void reportEditorUnloaded();
+    void reportStartWindowActivated();
+    void reportWorkingOffline();
+    // The start window closed other than by Exit: the main window is handed over for work.
+    void reportStartWindowClosed();
+    // Before the splash unloads, whichever way it ends.
+    void reportSplashEnded();
+
+    // What they ask of it: back to the start window (panel closed, every other window hidden),
+    // and the end of the program.
+    void requestStartWindow();
+    void requestExit();
+
 signals:
     void signedIn();
     void signedOut();
+    void statusChanged(const QString& text);
+    void editorActivated();
+    void editorUnloaded();
+    void startWindowActivated();
+    void workingOffline();
+    void startWindowClosed();
+    void splashEnded();
+    void startWindowRequested();
+    void exitRequested();
 
 private:
     Session() = default;
 
     SignInState m_state;
 };
+
+// The status line's text, written by every window: Session::instance().setStatus(text).
+void setStatus(const QString& text);

@@ -1,6 +1,5 @@
 #include "frmAccountInformation.h"
 
-#include "frmAppMain.h"
 #include "ui_frmAccountInformation.h"
 #include "wsexchange.h"
 

@@ -63,8 +63,7 @@ const EditorLeaf kEditorLeaves[] = {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 
-} // namespace
-
+// Shows a window, or brings it to the front when it is loaded and shown already.
 void openOrBringToFront(pl::Form& frm)
 {
     if (IsFormLoaded(frm) && frm.Visible())
@@ -73,18 +72,23 @@ void openOrBringToFront(pl::Form& frm)
         frm.Show();
 }
 
-void setStatus(const QString& text)
-{
-    // Once the main window has closed (the program is ending), there is no strip to write to:
-    // writing must not bring the window back.
-    frmAppMain& main = frmAppMain::instance();
-    if (main.IsLoaded())
-        main.lblStatus()->setText(text);
-}
+} // namespace
 
 frmAppMain::frmAppMain()
     : UiForm(Kind::MdiParent)
 {
+    const Session* session = &Session::instance();
+    connect(session, &Session::statusChanged, this, &frmAppMain::statusChanged);
+    connect(session, &Session::signedIn, this, &frmAppMain::signedIn);
+    connect(session, &Session::signedOut, this, &frmAppMain::signedOut);
+    connect(session, &Session::editorActivated, this, &frmAppMain::editorActivated);
+    connect(session, &Session::editorUnloaded, this, &frmAppMain::editorUnloaded);
+    connect(session, &Session::startWindowActivated, this, &frmAppMain::startWindowActivated);
+    connect(session, &Session::workingOffline, this, &frmAppMain::workingOffline);
+    connect(session, &Session::startWindowClosed, this, &frmAppMain::startWindowClosed);
+    connect(session, &Session::splashEnded, this, [this] { Splashed(true); });
+    connect(session, &Session::startWindowRequested, this, &frmAppMain::backToStartWindow);
+    connect(session, &Session::exitRequested, this, &frmAppMain::Unload);
 }
 
 void frmAppMain::controlsCreated(QWidget* window)
@@ -120,75 +124,22 @@ void frmAppMain::controlsCreated(QWidget* window)
             [this](QTreeWidgetItem* item, int) { tvMenu_NodeClick(item); });
 }
 
-QLabel* frmAppMain::lblStatus()
-{
-    Load();
-    return ui->lblStatus;
-}
-QLabel* frmAppMain::lblLoginStatus()
-{
-    Load();
-    return ui->lblLoginStatus;
-}
-QWidget* frmAppMain::picMenu()
-{
-    Load();
-    return ui->picMenu;
-}
-QTreeWidget* frmAppMain::tvMenu()
-{
-    Load();
-    return ui->tvMenu;
-}
-QAction* frmAppMain::mnuClose()
-{
-    Load();
-    return ui->mnuClose;
-}
-QAction* frmAppMain::mnuExit()
-{
-    Load();
-    return ui->mnuExit;
-}
-QAction* frmAppMain::mnuAccountInfo()
-{
-    Load();
-    return ui->mnuAccountInfo;
-}
-QAction* frmAppMain::mnuSNA()
-{
-    Load();
-    return ui->mnuSNA;
-}
-QAction* frmAppMain::mnuChangePassword()
-{
-    Load();
-    return ui->mnuChangePassword;
-}
-QAction* frmAppMain::mnuFeedback()
-{
-    Load();
-    return ui->mnuFeedback;
-}
-QAction* frmAppMain::mnuAbout()
-{
-    Load();
-    return ui->mnuAbout;
-}
-
 double frmAppMain::picMenuWidth()
 {
-    return pl::twipsX(picMenu()->maximumWidth());
+    Load();
+    return pl::twipsX(ui->picMenu->maximumWidth());
 }
 
 void frmAppMain::setPicMenuWidth(double twips)
 {
-    picMenu()->setFixedWidth(pl::pixelsX(twips));
+    Load();
+    ui->picMenu->setFixedWidth(pl::pixelsX(twips));
 }
 
 QTreeWidgetItem* frmAppMain::node(const QString& key)
 {
-    for (QTreeWidgetItemIterator it(tvMenu()); *it; ++it)
+    Load();
+    for (QTreeWidgetItemIterator it(ui->tvMenu); *it; ++it)
         if ((*it)->data(0, kKeyRole).toString() == key)
             return *it;
     return nullptr;
@@ -227,7 +178,7 @@ void frmAppMain::MDIForm_Resize()
 
 void frmAppMain::MDIForm_Unload()
 {
-    lblStatus()->setText(QStringLiteral("Terminating program..."));
+    ui->lblStatus->setText(QStringLiteral("Terminating program..."));
     pl::DoEvents();
 }
 
@@ -303,8 +254,9 @@ void frmAppMain::mCloseAllChildForms()
 
 void frmAppMain::mLoadMenus()
 {
+    Load();
     const SignInState& session = Session::instance().state();
-    QTreeWidget* tree = tvMenu();
+    QTreeWidget* tree = ui->tvMenu;
     tree->clear();
     auto* root = new QTreeWidgetItem(tree);
     root->setText(0, session.gstrUserName.isEmpty() ? QStringLiteral("Pelmor") : session.gstrUserName);
@@ -361,12 +313,70 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
         return;
     }
     if (key == QLatin1String("LOGIN")) {
-        if (session.gboolLoggedIn) {
+        if (session.gboolLoggedIn)
             Session::instance().signOut();
-            lblLoginStatus()->setText(QStringLiteral("NOT LOGGED IN"));
-            lblStatus()->setText(QStringLiteral("Has logged out"));
-            clicked->setText(0, QStringLiteral("Sign in"));
-        }
         backToStartWindow();
     }
+}
+
+void frmAppMain::statusChanged(const QString& text)
+{
+    // Once the main window has closed (the program is ending), there is no strip to write to:
+    // writing must not bring the window back.
+    if (IsLoaded())
+        ui->lblStatus->setText(text);
+}
+
+void frmAppMain::signedIn()
+{
+    Load();
+    ui->lblLoginStatus->setText(QStringLiteral("LOGGED IN"));
+}
+
+void frmAppMain::signedOut()
+{
+    Load();
+    ui->lblLoginStatus->setText(QStringLiteral("NOT LOGGED IN"));
+    ui->lblStatus->setText(QStringLiteral("Has logged out"));
+    if (QTreeWidgetItem* leaf = node(QStringLiteral("LOGIN")))
+        leaf->setText(0, QStringLiteral("Sign in"));
+}
+
+// The Close item follows the editors; nothing is touched once the window is gone.
+void frmAppMain::editorActivated()
+{
+    if (IsLoaded())
+        ui->mnuClose->setEnabled(true);
+}
+
+void frmAppMain::editorUnloaded()
+{
+    if (IsLoaded())
+        ui->mnuClose->setEnabled(false);
+}
+
+void frmAppMain::startWindowActivated()
+{
+    Load();
+    for (QAction* item : {ui->mnuClose, ui->mnuAccountInfo, ui->mnuChangePassword, ui->mnuSNA, ui->mnuFeedback})
+        item->setEnabled(false);
+}
+
+void frmAppMain::workingOffline()
+{
+    Load();
+    for (QAction* item : {ui->mnuAccountInfo, ui->mnuSNA, ui->mnuChangePassword})
+        item->setEnabled(true);
+}
+
+// The hand-over: the window is ready for work.
+void frmAppMain::startWindowClosed()
+{
+    Load();
+    setPicMenuWidth(static_cast<double>(qRound64(Width()) / 5));
+    ui->tvMenu->resize(pl::pixelsX(picMenuWidth()), pl::pixelsY(pl::twipsY(ui->picMenu->height()) - 150));
+    ui->tvMenu->setVisible(true);
+    for (QAction* item : {ui->mnuAccountInfo, ui->mnuChangePassword, ui->mnuSNA, ui->mnuFeedback})
+        item->setEnabled(true);
+    mLoadMenus();
 }

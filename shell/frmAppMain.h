@@ -5,9 +5,6 @@
 #include <QIcon>
 #include <QList>
 
-class QAction;
-class QLabel;
-class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
@@ -15,7 +12,9 @@ namespace Ui {
 class frmAppMain;
 }
 
-// The MDI main window: status strip, tree menu panel and menus; the program ends with it.
+// The MDI main window: status strip, tree menu panel and menus; the program ends with it. It alone
+// sets its controls: the other windows report to the session (services/session.h), which it
+// listens to.
 class frmAppMain : public pl::UiForm<frmAppMain, Ui::frmAppMain> {
     Q_OBJECT
 
@@ -25,26 +24,6 @@ public:
     void Splashed(bool value);
     void mLoadMenus();
     void mCloseAllChildForms();
-    // Back to the start window: tree panel closed, every other window hidden, start window shown.
-    void backToStartWindow();
-
-    // Controls other windows use; reaching one loads the window.
-    QLabel* lblStatus();
-    QLabel* lblLoginStatus();
-    QWidget* picMenu();
-    QTreeWidget* tvMenu();
-    QAction* mnuClose();
-    QAction* mnuExit();
-    QAction* mnuAccountInfo();
-    QAction* mnuSNA();
-    QAction* mnuChangePassword();
-    QAction* mnuFeedback();
-    QAction* mnuAbout();
-
-    // Width of the tree panel in twips; 0 closes it.
-    double picMenuWidth();
-    void setPicMenuWidth(double twips);
-    QTreeWidgetItem* node(const QString& key);
 
     // Handlers.
     void MDIForm_Load();
@@ -68,15 +47,25 @@ protected:
     void Form_Unload() override { MDIForm_Unload(); }
 
 private:
+    // What the session reports and asks.
+    void statusChanged(const QString& text);
+    void signedIn();
+    void signedOut();
+    void editorActivated();
+    void editorUnloaded();
+    void startWindowActivated();
+    void workingOffline();
+    void startWindowClosed();
+    // Back to the start window: tree panel closed, every other window hidden, start window shown.
+    void backToStartWindow();
+
+    // Width of the tree panel in twips; 0 closes it.
+    double picMenuWidth();
+    void setPicMenuWidth(double twips);
+    QTreeWidgetItem* node(const QString& key);
     // form: the window's instance, made on first use.
     void openSignedIn(pl::Form* (*form)());
 
     bool mboolSplashed = false;
     QList<QIcon> ilImages;
 };
-
-// Shows a window, or brings it to the front when it is loaded and shown already.
-void openOrBringToFront(pl::Form& frm);
-
-// The program-wide status line.
-void setStatus(const QString& text);

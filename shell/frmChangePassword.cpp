@@ -1,6 +1,5 @@
 #include "frmChangePassword.h"
 
-#include "frmAppMain.h"
 #include "ui_frmChangePassword.h"
 #include "wsexchange.h"
 
@@ -120,7 +119,7 @@ void frmChangePassword::mGetResponseData()
                 return;
             // Back to the start window for a sign-in with the new password; the member stays
             // signed in meanwhile.
-            frmAppMain::instance().backToStartWindow();
+            Session::instance().requestStartWindow();
             Unload();
         } else if (code == QLatin1String("2")) {
             setStatus(QStringLiteral("Member ID is invalid, please register first."));

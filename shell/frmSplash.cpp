@@ -1,9 +1,9 @@
 #include "frmSplash.h"
 
-#include "frmAppMain.h"
 #include "ui_frmSplash.h"
 
 #include "platform/controlevents.h"
+#include "services/session.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -83,7 +83,7 @@ void frmSplash::Starter_Timer()
             return;
         ++mintStage;
     } else if (mintStage == 6) {
-        frmAppMain::instance().Splashed(true);
+        Session::instance().reportSplashEnded();
         setStatus(QStringLiteral("Ready"));
         Unload();
     }
@@ -92,7 +92,7 @@ void frmSplash::Starter_Timer()
 void frmSplash::Form_DblClick()
 {
     Starter->stop();
-    frmAppMain::instance().Splashed(true);
+    Session::instance().reportSplashEnded();
     if (pl::YieldGuard(*this).yield().there())
         Unload();
 }

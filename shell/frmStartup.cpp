@@ -1,7 +1,6 @@
 #include "frmStartup.h"
 
 #include "frmAccountInformation.h"
-#include "frmAppMain.h"
 #include "services/countries.h"
 #include "ui_frmStartup.h"
 #include "wsexchange.h"
@@ -9,17 +8,14 @@
 #include "platform/controlevents.h"
 #include "platform/doevents.h"
 #include "platform/msgbox.h"
-#include "platform/screen.h"
 #include "services/modComboBox.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
 #include "services/session.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QTreeWidget>
 #include <tuple>
 #include <utility>
 
@@ -184,10 +180,7 @@ void frmStartup::Form_Load()
 void frmStartup::Form_Activate()
 {
     CenterForm(*this);
-    frmAppMain& main = frmAppMain::instance();
-    for (QAction* item :
-         {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
-        item->setEnabled(false);
+    Session::instance().reportStartWindowActivated();
     const QString& userName = Session::instance().state().gstrUserName;
     ui->txtEmail->setText(userName == QLatin1String("Pelmor") ? QString() : userName);
 }
@@ -304,8 +297,8 @@ void frmStartup::mGetLoginResponseData()
             state.gstrLogoFileName = profile.at(7);
             state.gstrWebsite = profile.at(8);
             state.gstrContactNumber = profile.at(9);
+            // The main window shows "LOGGED IN".
             Session::instance().signIn(state);
-            frmAppMain::instance().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
             if (state.gstrAboutUs.isEmpty()) {
                 pl::Form* account = pl::Forms::instance<frmAccountInformation>();
                 account->Load();
@@ -361,9 +354,7 @@ void frmStartup::cmdWorkOffline_Click()
     if (!guard.yield().loaded())
         return;
     setStatus(QStringLiteral("Working offline"));
-    frmAppMain& main = frmAppMain::instance();
-    for (QAction* item : {main.mnuAccountInfo(), main.mnuSNA(), main.mnuChangePassword()})
-        item->setEnabled(true);
+    Session::instance().reportWorkingOffline();
     Unload();
 }
 
@@ -373,22 +364,15 @@ void frmStartup::cmdExit_Click()
     setStatus(QStringLiteral("Teminating program..."));
     Hide();
     pl::DoEvents();
-    frmAppMain::instance().Unload();
+    Session::instance().requestExit();
 }
 
 void frmStartup::Form_Unload()
 {
     if (mboolExiting)
         return;
-    // The hand-over: the main window is ready for work.
-    frmAppMain& main = frmAppMain::instance();
-    main.setPicMenuWidth(static_cast<double>(qRound64(main.Width()) / 5));
-    QTreeWidget* tree = main.tvMenu();
-    tree->resize(pl::pixelsX(main.picMenuWidth()), pl::pixelsY(pl::twipsY(main.picMenu()->height()) - 150));
-    tree->setVisible(true);
-    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
-        item->setEnabled(true);
-    main.mLoadMenus();
+    // The hand-over: the main window opens its tree panel and menus for work.
+    Session::instance().reportStartWindowClosed();
 }
 
 // Typing into a coloured box, or a selection in the country box, makes it white again.

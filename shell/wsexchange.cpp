@@ -1,9 +1,9 @@
 #include "wsexchange.h"
 
-#include "frmAppMain.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
 #include "services/serviceaddress.h"
+#include "services/session.h"
 
 #include "platform/doevents.h"
 #include "platform/form.h"

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "services/countries.h"
 #include "services/modPelmor.h"
+#include "support/mainwindow.h"
 #include "support/probeform.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
@@ -59,7 +60,7 @@ protected:
         registerProbe(QStringLiteral("frmChildStub"));
         frmAppMain& main = showMainWindow();
         QApplication::setActiveWindow(main.widget());
-        main.mnuAccountInfo()->setEnabled(true);
+        appMain::mnuAccountInfo()->setEnabled(true);
         signIn();
     }
 
@@ -79,7 +80,7 @@ protected:
         signInState().gstrWebsite = QStringLiteral("http://acme.example");
         signInState().gstrContactNumber = QStringLiteral("555-1");
     }
-    static void open() { frmAppMain::instance().mnuAccountInfo()->trigger(); }
+    static void open() { appMain::mnuAccountInfo()->trigger(); }
     static bool accountLoaded() { return account() && account()->IsLoaded(); }
     static QLabel* logo() { return ctl<QLabel>("Logo"); }
     static QTimer* timer() { return ctl<QTimer>("tmrUpdateTimeout"); }
@@ -474,11 +475,11 @@ TEST_F(AccountSetup, TheSetupHeadingStaysUntilTheWindowIsClosed)
     EXPECT_EQ(account().widget()->findChild<QLineEdit*>(QStringLiteral("FirstName"))->text(), QStringLiteral("Ann"));
 
     // Sign out, sign in again (with an about-us text), open from the menu: the heading stays.
-    main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+    main.tvMenu_NodeClick(appMain::node(QStringLiteral("LOGIN")));
     EXPECT_FALSE(account().Visible());
     signIn("We write.");
     EXPECT_FALSE(account().Visible()) << "a profile with an about-us text opens nothing";
-    main.mnuAccountInfo()->trigger();
+    appMain::mnuAccountInfo()->trigger();
     ASSERT_TRUE(account().Visible());
     EXPECT_EQ(account().Heading()->text(), QStringLiteral("Setup Account Information"));
     EXPECT_EQ(account().widget()->findChild<QPlainTextEdit*>(QStringLiteral("AboutUs"))->toPlainText(),
@@ -488,7 +489,7 @@ TEST_F(AccountSetup, TheSetupHeadingStaysUntilTheWindowIsClosed)
     account().Move(900, 900);
     account().Close_Click();
     EXPECT_FALSE(IsFormLoaded(account()));
-    main.tvMenu_NodeClick(main.node(QStringLiteral("Main")));
+    main.tvMenu_NodeClick(appMain::node(QStringLiteral("Main")));
     ASSERT_TRUE(account().Visible());
     EXPECT_EQ(account().Heading()->text(), QStringLiteral("Account Information"));
     EXPECT_DOUBLE_EQ(account().Left(), 500);
@@ -516,7 +517,7 @@ TEST_F(AccountSetup, ANameArrivesWholeInEachCharsetAndTheUpdateSendsItBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (signInState().gboolLoggedIn)
-            main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+            main.tvMenu_NodeClick(appMain::node(QStringLiteral("LOGIN")));
         pl::MessageBoxSeam::clear();
         TestHttpServer::Answer answer = TestHttpServer::reply(c.before + profile(c.firstName, ""));
         answer.contentType = c.contentType;

@@ -7,6 +7,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
+#include "support/mainwindow.h"
 #include "support/probeform.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
@@ -32,14 +33,14 @@ protected:
     {
         ServiceTest::SetUp();
         registerProbe(QStringLiteral("frmChildStub"));
-        frmAppMain& main = showMainWindow();
-        main.setPicMenuWidth(3000);
+        showMainWindow();
+        appMain::setPicMenuWidth(3000);
         signInState().gboolLoggedIn = true;
         signInState().gstrMemberID = QStringLiteral("M42");
         signInState().gstrUserName = QStringLiteral("ann@x.org");
-        main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
-        main.mnuChangePassword()->setEnabled(true);
-        main.mnuChangePassword()->trigger();
+        appMain::lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+        appMain::mnuChangePassword()->setEnabled(true);
+        appMain::mnuChangePassword()->trigger();
         settle();
         ASSERT_TRUE(dialog() && dialog()->IsLoaded());
     }
@@ -91,7 +92,7 @@ TEST_F(ChangePassword, OpensModallyWithEmptyBoxesAndTheFocusInCurrent)
     edit("Current")->setText(QStringLiteral("old"));
     QTest::mouseClick(ctl<QPushButton>("Cancel"), Qt::LeftButton);
     EXPECT_FALSE(dialogLoaded());
-    frmAppMain::instance().mnuChangePassword()->trigger();
+    appMain::mnuChangePassword()->trigger();
     ASSERT_TRUE(dialogLoaded());
     EXPECT_TRUE(edit("Current")->text().isEmpty());
     EXPECT_TRUE(edit("New")->text().isEmpty());
@@ -242,11 +243,10 @@ TEST_F(ChangePassword, RefusalsOfTheServiceKeepTheDialogOpen)
 
 TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
 {
-    frmAppMain& main = frmAppMain::instance();
     pl::Form* child = pl::Forms::instance(QStringLiteral("frmChildStub"));
     child->Show();
     child->widget()->findChild<QLineEdit*>(QStringLiteral("Text"))->setText(QStringLiteral("kept"));
-    main.mnuChangePassword()->trigger();
+    appMain::mnuChangePassword()->trigger();
     ASSERT_TRUE(dialogLoaded());
 
     server.enqueue(TestHttpServer::reply("<resultset>1</resultset>"));
@@ -258,7 +258,7 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Password has been changed successfully.")});
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
     EXPECT_FALSE(dialogLoaded());
-    EXPECT_DOUBLE_EQ(main.picMenuWidth(), 0);
+    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*child));
     EXPECT_FALSE(child->Visible());
     EXPECT_EQ(child->widget()->findChild<QLineEdit*>(QStringLiteral("Text"))->text(), QStringLiteral("kept"));
@@ -267,7 +267,7 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     EXPECT_TRUE(startup->Visible());
     EXPECT_TRUE(signInState().gboolLoggedIn);
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("M42"));
-    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
     EXPECT_EQ(startup->widget()->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->text(),
               QStringLiteral("ann@x.org"));
 }

@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 
 #include "editors/categories.h"
@@ -234,7 +235,7 @@ TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
         EXPECT_EQ(f.Caption(), S(k.loadCaption));
         EXPECT_EQ(ctl<QLabel>(f, "Label8")->text(), S(k.loadCaption));
         EXPECT_EQ(status(), S(k.activateStatus));
-        EXPECT_TRUE(frmAppMain::instance().mnuClose()->isEnabled());
+        EXPECT_TRUE(appMain::mnuClose()->isEnabled());
         EXPECT_EQ(f.Left(), 75);
         EXPECT_EQ(f.Top(), 75);
         EXPECT_EQ(ctl<QWidget>(f, "LogoSection")->isEnabled(), k.summary) << "disabled at load in the article";
@@ -281,7 +282,7 @@ TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
         settle();
         EXPECT_FALSE(f.IsLoaded());
         EXPECT_EQ(status(), QStringLiteral("Ready"));
-        EXPECT_FALSE(frmAppMain::instance().mnuClose()->isEnabled());
+        EXPECT_FALSE(appMain::mnuClose()->isEnabled());
     }
 }
 
@@ -720,11 +721,11 @@ TEST_F(DocumentEditors, AWindowLoadedAfreshHoldsNoDocument)
     const QString path =
         writeDocument(k, QStringLiteral("first.prd"), {{QStringLiteral("title"), QStringLiteral("First")}});
     EditorForm& f = open(k, path);
-    frmAppMain::instance().mnuClose()->trigger();
+    appMain::mnuClose()->trigger();
     settle();
     EXPECT_FALSE(f.IsLoaded());
     EXPECT_EQ(status(), QStringLiteral("Ready"));
-    EXPECT_FALSE(frmAppMain::instance().mnuClose()->isEnabled());
+    EXPECT_FALSE(appMain::mnuClose()->isEnabled());
 
     // Shown again, the open cancelled: a Save asks for a name instead of writing into first.prd.
     pl::CommonDialogSeam::setNextCancel();

@@ -1,5 +1,6 @@
 #include "support/editortest.h"
 #include "support/ftpserver.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 
 #include "services/modWinInet.h"
@@ -219,7 +220,7 @@ TEST_F(DocumentUpload, SignedOutPromptCancelOrBackToTheStartWindow)
 {
     EditorForm& f = newDocument("PRC");
     signInState().gboolLoggedIn = false;
-    frmAppMain::instance().setPicMenuWidth(2000);
+    appMain::setPicMenuWidth(2000);
 
     pl::MessageBoxSeam::setNextAnswer(pl::vbCancel);
     button(f, "Upload")->click();
@@ -227,14 +228,14 @@ TEST_F(DocumentUpload, SignedOutPromptCancelOrBackToTheStartWindow)
     EXPECT_EQ(boxes().first().buttons(), pl::vbOKCancel);
     EXPECT_EQ(boxes().first().icon(), pl::vbQuestion);
     EXPECT_TRUE(f.Visible());
-    EXPECT_GT(frmAppMain::instance().picMenuWidth(), 0);
+    EXPECT_GT(appMain::picMenuWidth(), 0);
 
     pl::MessageBoxSeam::clear();
     pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
     button(f, "Upload")->click();
     EXPECT_FALSE(f.Visible());
     EXPECT_TRUE(IsFormLoaded(f)) << "hidden, not unloaded";
-    EXPECT_EQ(frmAppMain::instance().picMenuWidth(), 0);
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     pl::Form* startup = pl::Forms::find(QStringLiteral("frmStartup"));
     ASSERT_NE(startup, nullptr);
     EXPECT_TRUE(startup->Visible());

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
 
@@ -108,9 +109,9 @@ void showAccountWindow(ExchangeTest& t)
 {
     frmAppMain& main = showMainWindow();
     QApplication::setActiveWindow(main.widget());
-    main.mnuAccountInfo()->setEnabled(true);
+    appMain::mnuAccountInfo()->setEnabled(true);
     t.signIn();
-    main.mnuAccountInfo()->trigger();
+    appMain::mnuAccountInfo()->trigger();
 }
 void sendUpdate()
 {
@@ -119,12 +120,12 @@ void sendUpdate()
 // The password dialog from the main window's menu, signed in.
 void showPasswordDialog(ExchangeTest& t)
 {
-    frmAppMain& main = showMainWindow();
-    main.setPicMenuWidth(3000);
+    showMainWindow();
+    appMain::setPicMenuWidth(3000);
     t.signIn();
-    main.lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
-    main.mnuChangePassword()->setEnabled(true);
-    main.mnuChangePassword()->trigger();
+    appMain::lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+    appMain::mnuChangePassword()->setEnabled(true);
+    appMain::mnuChangePassword()->trigger();
     settle();
 }
 void sendPasswordChange()

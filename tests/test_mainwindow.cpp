@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/mainwindow.h"
 #include "support/probeform.h"
 #include "support/signin.h"
 
@@ -45,9 +46,9 @@ TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
     frmAppMain& main = showMain();
     EXPECT_EQ(gstrAppTitle, QStringLiteral("PELMOR Version 1.0"));
     EXPECT_EQ(main.Caption(), gstrAppTitle);
-    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
-    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(main.picMenuWidth(), 0);
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_EQ(gstrFTPUser, QStringLiteral("wdwxwtpovzj"));
     EXPECT_EQ(gstrFTPPassword, QStringLiteral("K#r8vQ2"));
     EXPECT_FALSE(gstrFTPHost.isEmpty());
@@ -59,13 +60,13 @@ TEST_F(MainWindow, LoadSetsTitleStripMenusAndAccount)
         bool enabled;
     };
     const Item items[] = {
-        {main.mnuClose(), "C&lose", "Ctrl+L", true},
-        {main.mnuExit(), "&Exit", "Ctrl+E", true},
-        {main.mnuAccountInfo(), "Account Information", "", false},
-        {main.mnuSNA(), "Social Network Accounts", "", false},
-        {main.mnuChangePassword(), "Change Password", "", false},
-        {main.mnuFeedback(), "Customer Feedback", "", false},
-        {main.mnuAbout(), "About Pelmor", "", true},
+        {appMain::mnuClose(), "C&lose", "Ctrl+L", true},
+        {appMain::mnuExit(), "&Exit", "Ctrl+E", true},
+        {appMain::mnuAccountInfo(), "Account Information", "", false},
+        {appMain::mnuSNA(), "Social Network Accounts", "", false},
+        {appMain::mnuChangePassword(), "Change Password", "", false},
+        {appMain::mnuFeedback(), "Customer Feedback", "", false},
+        {appMain::mnuAbout(), "About Pelmor", "", true},
     };
     for (const Item& item : items) {
         EXPECT_EQ(item.action->text(), QString::fromLatin1(item.caption));
@@ -95,7 +96,7 @@ TEST_F(MainWindow, LoadRunsTheSettingsLoaderAndBuildsThePelmorTree)
     signInState().gstrMemberID.clear();
     showMain();
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
-    EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"))
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"))
         << "the user name is still empty at load";
 }
 
@@ -117,7 +118,7 @@ TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
 TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 {
     frmAppMain& main = showMain();
-    main.setPicMenuWidth(3000);
+    appMain::setPicMenuWidth(3000);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
 
@@ -142,7 +143,7 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
         EXPECT_EQ(box.icon(), pl::vbQuestion);
         EXPECT_EQ(box.title, QStringLiteral("PELMOR Version 1.0"));
         EXPECT_TRUE(editor.Visible()) << h.name;
-        EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(3000))) << h.name;
+        EXPECT_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(3000))) << h.name;
         EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr) << h.name;
     }
 }
@@ -150,12 +151,12 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
 {
     frmAppMain& main = showMain();
-    main.setPicMenuWidth(3000);
+    appMain::setPicMenuWidth(3000);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
     main.mnuAccountInfo_Click();
-    EXPECT_EQ(main.picMenuWidth(), 0);
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_FALSE(editor.Visible());
     EXPECT_TRUE(IsFormLoaded(editor)) << "hidden, not unloaded";
     EXPECT_TRUE(probeFor(QStringLiteral("frmStartup")).Visible());
@@ -233,7 +234,7 @@ TEST_F(MainWindow, ExitUnloadsEveryChildThenTheMainWindow)
 TEST_F(MainWindow, ExitWritesTerminatingProgram)
 {
     frmAppMain& main = showMain();
-    QLabel* status = main.lblStatus();
+    QLabel* status = appMain::lblStatus();
     QPointer<QLabel> guard(status);
     main.MDIForm_Unload();
     EXPECT_EQ(status->text(), QStringLiteral("Terminating program..."));
@@ -242,7 +243,7 @@ TEST_F(MainWindow, ExitWritesTerminatingProgram)
 TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
 {
     frmAppMain& main = showMain();
-    main.setPicMenuWidth(2400);
+    appMain::setPicMenuWidth(2400);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     QWidget* strip = main.widget()->findChild<QWidget*>(QStringLiteral("picStatus"));
@@ -250,17 +251,17 @@ TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
     QTest::mouseDClick(strip, Qt::LeftButton);
     EXPECT_TRUE(probeFor(QStringLiteral("frmStartup")).Visible());
     EXPECT_TRUE(editor.Visible());
-    EXPECT_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
+    EXPECT_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
 }
 
 TEST_F(MainWindow, ResizeKeepsThePanelWidth)
 {
     frmAppMain& main = showMain();
-    main.setPicMenuWidth(3000);
-    const double before = main.picMenuWidth();
+    appMain::setPicMenuWidth(3000);
+    const double before = appMain::picMenuWidth();
     main.widget()->resize(main.widget()->width() + 300, main.widget()->height() + 100);
     settle();
-    EXPECT_EQ(main.picMenuWidth(), before);
+    EXPECT_EQ(appMain::picMenuWidth(), before);
 }
 
 TEST_F(MainWindow, ExitUnloadsEveryOneOfSeveralChildren)

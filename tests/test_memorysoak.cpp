@@ -1,4 +1,5 @@
 #include "support/editortest.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 
 #include "shell/frmAccountInformation.h"
@@ -185,7 +186,7 @@ protected:
         signInState().gstrCompany = QStringLiteral("Acme");
         signInState().gstrLogoFileName = QStringLiteral("logo.png");
         frmAppMain& main = frmAppMain::instance();
-        main.mnuAccountInfo()->setEnabled(true);
+        appMain::mnuAccountInfo()->setEnabled(true);
         // As small as the main window goes: each showing is still laid out and painted, title
         // bar included, at a fraction of the cost.
         main.widget()->resize(1, 1);
@@ -209,7 +210,7 @@ protected:
             button(f, "Close")->click();
             ASSERT_FALSE(f.IsLoaded());
         } else {
-            frmAppMain::instance().mnuAccountInfo()->trigger();
+            appMain::mnuAccountInfo()->trigger();
             frmAccountInformation& account = frmAccountInformation::instance();
             ASSERT_TRUE(account.Visible());
             paint(account);

@@ -4,6 +4,7 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "services/modPelmor.h"
+#include "support/mainwindow.h"
 #include "support/modalanswer.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
@@ -137,16 +138,16 @@ TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
 {
     struct Case {
         const char* window;
-        QAction* (frmAppMain::*item)();
+        QAction* (*item)();
         const char* closeButton;
     };
     const Case cases[] = {
-        {"frmAbout", &frmAppMain::mnuAbout, "OK"},
-        {"frmChangePassword", &frmAppMain::mnuChangePassword, "Cancel"},
+        {"frmAbout", &appMain::mnuAbout, "OK"},
+        {"frmChangePassword", &appMain::mnuChangePassword, "Cancel"},
     };
-    frmAppMain& main = showMainWindow();
+    showMainWindow();
     signIn();
-    main.mnuChangePassword()->setEnabled(true);
+    appMain::mnuChangePassword()->setEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         QStringList events;
@@ -158,7 +159,7 @@ TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
             QTest::mouseClick(ctl<QPushButton>(window, c.closeButton), Qt::LeftButton);
             events << QStringLiteral("closed");
         });
-        (main.*c.item)()->trigger();
+        c.item()->trigger();
         events << QStringLiteral("returned");
         EXPECT_EQ(events, QStringList({QStringLiteral("shown"), QStringLiteral("closed"), QStringLiteral("returned")}));
         EXPECT_FALSE(IsFormLoaded(*pl::Forms::find(QString::fromLatin1(c.window))));
@@ -168,9 +169,9 @@ TEST_F(RealDialogs, AModalWindowHoldsTheMenusCallUntilItIsClosed)
 
 TEST_F(RealDialogs, AMessageBoxOverTheModalPasswordWindowAnswersIntoIt)
 {
-    frmAppMain& main = showMainWindow();
+    showMainWindow();
     signIn();
-    main.mnuChangePassword()->setEnabled(true);
+    appMain::mnuChangePassword()->setEnabled(true);
     SeenBox seen;
     QStringList events;
     ModalAnswer answer([&](QWidget* modal) {
@@ -184,7 +185,7 @@ TEST_F(RealDialogs, AMessageBoxOverTheModalPasswordWindowAnswersIntoIt)
         EXPECT_EQ(modal->focusWidget(), ctl<QLineEdit>(dialog, "Current")) << "the focus goes back to Current";
         QTest::mouseClick(ctl<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
     });
-    main.mnuChangePassword()->trigger();
+    appMain::mnuChangePassword()->trigger();
     events << QStringLiteral("returned");
     ASSERT_TRUE(answer.answered());
     EXPECT_EQ(events, QStringList({QStringLiteral("box answered"), QStringLiteral("returned")}));

@@ -4,6 +4,7 @@
 #include "platform/form.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
+#include "support/mainwindow.h"
 
 #include <QLabel>
 #include <QTest>
@@ -24,7 +25,7 @@ protected:
     static pl::Form* splash() { return pl::Forms::find(QStringLiteral("frmSplash")); }
     static bool splashLoaded() { return splash() && splash()->IsLoaded(); }
     static QLabel* Status() { return splash()->widget()->findChild<QLabel*>(QStringLiteral("Status")); }
-    static QString strip() { return frmAppMain::instance().lblStatus()->text(); }
+    static QString strip() { return appMain::lblStatus()->text(); }
     static bool startupShown()
     {
         pl::Form* startup = pl::Forms::find(QStringLiteral("frmStartup"));

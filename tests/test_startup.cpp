@@ -10,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "services/modPelmor.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
 
@@ -71,15 +72,14 @@ protected:
 
 TEST_F(StartWindow, ShowsAsABorderlessChildThatDisablesTheMenusAndFillsTheEmail)
 {
-    frmAppMain& main = frmAppMain::instance();
     ASSERT_TRUE(startupLoaded());
     EXPECT_TRUE(startup()->Visible());
     EXPECT_TRUE(startup()->frame()->windowFlags() & Qt::FramelessWindowHint);
-    for (QAction* item :
-         {main.mnuClose(), main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+    for (QAction* item : {appMain::mnuClose(), appMain::mnuAccountInfo(), appMain::mnuChangePassword(),
+                          appMain::mnuSNA(), appMain::mnuFeedback()})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_TRUE(main.mnuExit()->isEnabled());
-    EXPECT_TRUE(main.mnuAbout()->isEnabled());
+    EXPECT_TRUE(appMain::mnuExit()->isEnabled());
+    EXPECT_TRUE(appMain::mnuAbout()->isEnabled());
 
     auto* country = ctl<QComboBox>("cboCountry");
     EXPECT_EQ(country->count(), 240);
@@ -187,7 +187,7 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
     EXPECT_EQ(signInState().gstrLogoFileName, QStringLiteral("logo.jpg"));
     EXPECT_EQ(signInState().gstrWebsite, QStringLiteral("http://acme.example"));
     EXPECT_EQ(signInState().gstrContactNumber, QStringLiteral("555-1"));
-    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
     EXPECT_EQ(status(), QStringLiteral("Signing in successfully."));
     EXPECT_TRUE(prompts().isEmpty());
 
@@ -195,14 +195,15 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
     EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance<frmAccountInformation>()))
         << "a profile with an about-us text opens no account window";
-    EXPECT_DOUBLE_EQ(main.picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
-    EXPECT_GT(main.picMenuWidth(), 0);
-    EXPECT_EQ(main.tvMenu()->width(), pl::pixelsX(main.picMenuWidth()));
-    EXPECT_EQ(main.tvMenu()->height(), std::max(0, pl::pixelsY(pl::twipsY(main.picMenu()->height()) - 150)));
-    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
+    EXPECT_GT(appMain::picMenuWidth(), 0);
+    EXPECT_EQ(appMain::tvMenu()->width(), pl::pixelsX(appMain::picMenuWidth()));
+    EXPECT_EQ(appMain::tvMenu()->height(), std::max(0, pl::pixelsY(pl::twipsY(appMain::picMenu()->height()) - 150)));
+    for (QAction* item :
+         {appMain::mnuAccountInfo(), appMain::mnuChangePassword(), appMain::mnuSNA(), appMain::mnuFeedback()})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral(" ann@x.org "));
-    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral(" ann@x.org "));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
 }
 
 TEST_F(StartWindow, ASignInWithoutAboutUsOpensTheAccountWindowForSetup)
@@ -241,11 +242,11 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
     EXPECT_TRUE(signInState().gstrUserName.isEmpty());
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
     EXPECT_TRUE(signInState().gstrFirstName.isEmpty());
-    EXPECT_EQ(frmAppMain::instance().lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
     EXPECT_NE(status(), QStringLiteral("Signing in successfully."));
     EXPECT_TRUE(startupLoaded());
     EXPECT_TRUE(startup()->Visible());
-    EXPECT_DOUBLE_EQ(frmAppMain::instance().picMenuWidth(), 0) << "no hand-over";
+    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0) << "no hand-over";
     EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
 }
 
@@ -281,7 +282,7 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
         EXPECT_EQ(edit(c.box)->selectedText().size(), 100);
         EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
         EXPECT_TRUE(startupLoaded());
-        EXPECT_EQ(frmAppMain::instance().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"))
+        EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"))
             << "the tree keeps its leaf until it is rebuilt";
         auto* login = startup()->widget()->findChild<WSExchange*>(QStringLiteral("wbWSLogin"));
         EXPECT_FALSE(login->LocationURL().contains(QLatin1String("ws-login.php"))) << "reset navigation";
@@ -325,7 +326,7 @@ TEST_F(StartWindow, ASignInThatSucceedsWhileTheTimeOutMessageIsOpenIsKept)
     EXPECT_EQ(prompts(), QStringList{kTimedOut});
     EXPECT_TRUE(signInState().gboolLoggedIn);
     EXPECT_EQ(status(), QStringLiteral("Signing in successfully.")) << "no time-out status after the window went";
-    EXPECT_GT(frmAppMain::instance().picMenuWidth(), 0);
+    EXPECT_GT(appMain::picMenuWidth(), 0);
 }
 
 TEST_F(StartWindow, AReplyThatIsNoXmlIsReportedAndTheTimeOutFollows)
@@ -494,20 +495,20 @@ TEST_F(StartWindow, SignUpRefusalsKeepTheFields)
 
 TEST_F(StartWindow, WorkOfflineHandsOverWithoutSigningIn)
 {
-    frmAppMain& main = frmAppMain::instance();
     startup()->cmdWorkOffline_Click();
     settle();
     EXPECT_FALSE(startupLoaded());
     EXPECT_EQ(status(), QStringLiteral("Working offline"));
     EXPECT_FALSE(signInState().gboolLoggedIn);
-    EXPECT_GT(main.picMenuWidth(), 0);
-    EXPECT_TRUE(main.tvMenu()->isVisible());
-    for (QAction* item : {main.mnuAccountInfo(), main.mnuChangePassword(), main.mnuSNA(), main.mnuFeedback()})
+    EXPECT_GT(appMain::picMenuWidth(), 0);
+    EXPECT_TRUE(appMain::tvMenu()->isVisible());
+    for (QAction* item :
+         {appMain::mnuAccountInfo(), appMain::mnuChangePassword(), appMain::mnuSNA(), appMain::mnuFeedback()})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_FALSE(main.mnuClose()->isEnabled());
-    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
-    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
-    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_FALSE(appMain::mnuClose()->isEnabled());
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
 
     // The next showing starts afresh.
     frmStartup& again = frmStartup::instance();
@@ -542,8 +543,8 @@ TEST_F(StartWindow, ExitEndsTheProgramWithoutHandOver)
     QObject context; // ends the connections with the test
     QObject::connect(startup(), &pl::Form::unloaded, &context, [&] {
         statusAtUnload = status();
-        menuAtUnload = main.mnuAccountInfo()->isEnabled();
-        panelAtUnload = main.picMenuWidth();
+        menuAtUnload = appMain::mnuAccountInfo()->isEnabled();
+        panelAtUnload = appMain::picMenuWidth();
     });
     QObject::connect(&main, &pl::Form::unloaded, &context, [&] { mainUnloaded = true; });
     startup()->cmdExit_Click();
@@ -592,7 +593,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     for (int i = 0; i < 6; ++i)
         splash->Starter_Timer();
     settle();
-    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Ready"));
     ASSERT_TRUE(startWindow().Visible());
 
     // Sign up.
@@ -604,7 +605,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     edit("txtUserPassword")->setText(QStringLiteral("pw"));
     ctl<QPushButton>("cmdSignup")->click();
     settleExchange("wbWSRegister");
-    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Signing up successfully."));
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Signing up successfully."));
     EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
 
     // Sign in.
@@ -613,14 +614,14 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     ctl<QPushButton>("cmdSignin")->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return signInState().gboolLoggedIn; }, 5000));
     settle();
-    EXPECT_EQ(main.node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
-    EXPECT_EQ(main.lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
-    EXPECT_GT(main.picMenuWidth(), 0);
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("LOGGED IN"));
+    EXPECT_GT(appMain::picMenuWidth(), 0);
     EXPECT_EQ(server.targets().value(1).section(QLatin1Char('&'), 0, 1),
               QStringLiteral("/ws-login.php?username=ann%40x.org&password=pw"));
 
     // Sign out from the tree, then in again: the e-mail box is empty for the product word.
-    main.tvMenu_NodeClick(main.node(QStringLiteral("LOGIN")));
+    main.tvMenu_NodeClick(appMain::node(QStringLiteral("LOGIN")));
     EXPECT_FALSE(signInState().gboolLoggedIn);
     ASSERT_TRUE(startWindow().Visible());
     EXPECT_TRUE(edit("txtEmail")->text().isEmpty());
@@ -630,7 +631,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     startWindow().cmdSignin_Click();
     ASSERT_TRUE(QTest::qWaitFor([] { return signInState().gboolLoggedIn; }, 5000));
     settle();
-    EXPECT_EQ(main.node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
 
     // Back to the start window by the status strip, then offline, then exit.
     main.picStatus_DblClick();
@@ -638,7 +639,7 @@ TEST_F(ProgramRun, StartSignUpSignInSignOutOfflineAndExit)
     EXPECT_EQ(edit("txtEmail")->text(), QStringLiteral("ann@x.org"));
     startWindow().cmdWorkOffline_Click();
     settle();
-    EXPECT_EQ(main.lblStatus()->text(), QStringLiteral("Working offline"));
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Working offline"));
     EXPECT_TRUE(signInState().gboolLoggedIn) << "working offline changes nothing of the sign-in";
     main.picStatus_DblClick();
     startWindow().cmdExit_Click();

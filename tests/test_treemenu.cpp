@@ -7,6 +7,7 @@
 #include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "support/apptest.h"
+#include "support/mainwindow.h"
 #include "support/signin.h"
 
 #include <QAction>
@@ -63,23 +64,23 @@ protected:
     static frmAppMain& main() { return frmAppMain::instance(); }
     static void openPanel()
     {
-        main().setPicMenuWidth(3000);
-        main().tvMenu()->resize(200, 400);
-        main().tvMenu()->setVisible(true);
+        appMain::setPicMenuWidth(3000);
+        appMain::tvMenu()->resize(200, 400);
+        appMain::tvMenu()->setVisible(true);
         settle();
     }
     // A real mouse click on the node's text.
     static void click(const QString& key)
     {
-        QTreeWidget* tree = main().tvMenu();
-        QTreeWidgetItem* item = main().node(key);
+        QTreeWidget* tree = appMain::tvMenu();
+        QTreeWidgetItem* item = appMain::node(key);
         ASSERT_NE(item, nullptr) << key.toStdString();
         tree->scrollToItem(item);
         const QRect rect = tree->visualItemRect(item);
         ASSERT_TRUE(rect.isValid()) << key.toStdString() << " is not shown";
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    static bool expanded(const char* key) { return main().node(QString::fromLatin1(key))->isExpanded(); }
+    static bool expanded(const char* key) { return appMain::node(QString::fromLatin1(key))->isExpanded(); }
     static pl::Form* form(const char* name) { return pl::Forms::instance(QString::fromLatin1(name)); }
     static bool startupShown()
     {
@@ -130,7 +131,7 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
 
     // Rebuilding twice leaves one tree, not two.
     main().mLoadMenus();
-    QTreeWidget* tree = main().tvMenu();
+    QTreeWidget* tree = appMain::tvMenu();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     int index = 0;
     for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
@@ -138,9 +139,9 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
         const Node& n = expected[index];
         QTreeWidgetItem* item = *it;
         SCOPED_TRACE(n.key);
-        EXPECT_EQ(item, main().node(QString::fromLatin1(n.key)));
+        EXPECT_EQ(item, appMain::node(QString::fromLatin1(n.key)));
         EXPECT_EQ(item->text(0), QString::fromLatin1(n.text));
-        EXPECT_EQ(item->parent(), *n.parent ? main().node(QString::fromLatin1(n.parent)) : nullptr);
+        EXPECT_EQ(item->parent(), *n.parent ? appMain::node(QString::fromLatin1(n.parent)) : nullptr);
         if (n.picture) {
             EXPECT_EQ(picture(item), images[n.picture - 1].pixmap(16, 16).toImage());
         } else {
@@ -157,9 +158,9 @@ TEST_F(TreeMenu, BuildsTheSixteenNodesInOrderWithTheirPictures)
     signInState().gboolLoggedIn = true;
     signInState().gstrUserName = QStringLiteral("ann@x.org");
     main().mLoadMenus();
-    EXPECT_EQ(main().node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
-    EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
-    EXPECT_EQ(picture(main().node(QStringLiteral("LOGIN"))), images[7].pixmap(16, 16).toImage());
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign out"));
+    EXPECT_EQ(picture(appMain::node(QStringLiteral("LOGIN"))), images[7].pixmap(16, 16).toImage());
 }
 
 TEST_F(TreeMenu, CategoriesOpenAsAnAccordion)
@@ -240,7 +241,7 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
     signInState().gstrMemberID = QStringLiteral("M42");
     signInState().gstrFirstName = QStringLiteral("Ann");
     signInState().gstrAboutUs = QStringLiteral("We write.");
-    main().lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
+    appMain::lblLoginStatus()->setText(QStringLiteral("LOGGED IN"));
     main().mLoadMenus();
     click(QStringLiteral("PR"));
     click(QStringLiteral("PRC"));
@@ -248,26 +249,26 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
 
     click(QStringLiteral("LOGIN"));
     EXPECT_FALSE(signInState().gboolLoggedIn);
-    EXPECT_EQ(main().lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
-    EXPECT_EQ(main().lblStatus()->text(), QStringLiteral("Has logged out"));
-    EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
+    EXPECT_EQ(appMain::lblLoginStatus()->text(), QStringLiteral("NOT LOGGED IN"));
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Has logged out"));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
     EXPECT_TRUE(signInState().gstrMemberID.isEmpty());
     EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Pelmor"));
     EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ann")) << "the profile stays";
     EXPECT_EQ(signInState().gstrAboutUs, QStringLiteral("We write."));
-    EXPECT_DOUBLE_EQ(main().picMenuWidth(), 0);
+    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*form("frmPressRelease"))) << "hidden, not unloaded";
     EXPECT_FALSE(form("frmPressRelease")->Visible());
     EXPECT_TRUE(startupShown());
-    EXPECT_EQ(main().node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"))
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("ann@x.org"))
         << "the root is renewed only by the next build";
     EXPECT_TRUE(pl::MessageBoxSeam::shown().isEmpty());
 
     // Working offline now rebuilds the tree around the product word; the root opens nothing.
     frmStartup::instance().cmdWorkOffline_Click();
     settle();
-    EXPECT_EQ(main().node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
-    EXPECT_EQ(main().node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
+    EXPECT_EQ(appMain::node(QStringLiteral("Main"))->text(0), QStringLiteral("Pelmor"));
+    EXPECT_EQ(appMain::node(QStringLiteral("LOGIN"))->text(0), QStringLiteral("Sign in"));
     click(QStringLiteral("Main"));
     EXPECT_FALSE(IsFormLoaded(*form("frmAccountInformation")));
 }
@@ -282,8 +283,8 @@ TEST_F(TreeMenu, SignInLeafChangesNothingButShowsTheStartWindow)
     EXPECT_FALSE(signInState().gboolLoggedIn);
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
     EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Someone"));
-    EXPECT_EQ(main().lblStatus()->text(), QStringLiteral("Working offline"));
-    EXPECT_DOUBLE_EQ(main().picMenuWidth(), 0);
+    EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Working offline"));
+    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
     EXPECT_FALSE(form("frmArticle")->Visible());
     EXPECT_TRUE(startupShown());
 }

@@ -7,6 +7,7 @@
 #include "platform/runtimeerror.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
+#include "services/session.h"
 #include "support/hostileserver.h"
 #include "support/windowtest.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/mainwindow.h"
 #include "support/windowtest.h"
 
 #include "editors/editorform.h"
@@ -43,7 +44,7 @@ protected:
     }
 
     static EditorForm& editor(const QString& name) { return *static_cast<EditorForm*>(pl::Forms::instance(name)); }
-    static void click(const QString& key) { frmAppMain::instance().tvMenu_NodeClick(frmAppMain::instance().node(key)); }
+    static void click(const QString& key) { frmAppMain::instance().tvMenu_NodeClick(appMain::node(key)); }
 
     static QLineEdit* line(pl::Form& form, const char* name) { return ctl<QLineEdit>(form, name); }
     static QPlainTextEdit* plain(pl::Form& form, const char* name) { return ctl<QPlainTextEdit>(form, name); }

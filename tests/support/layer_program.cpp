@@ -1,6 +1,7 @@
 #include "layer.h"
 
 #include "apptest.h"
+#include "mainwindow.h"
 
 #include "app/bootstrap.h"
 #include "services/serviceaddress.h"
@@ -44,5 +45,5 @@ frmAppMain& showMainWindow()
 
 QString AppTest::status()
 {
-    return frmAppMain::instance().lblStatus()->text();
+    return appMain::lblStatus()->text();
 }

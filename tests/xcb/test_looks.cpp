@@ -1,3 +1,4 @@
+#include "support/mainwindow.h"
 #include "support/modalanswer.h"
 #include "support/signin.h"
 #include "support/windowtest.h"
@@ -404,18 +405,18 @@ TEST_F(Looks, PictureBoxesKeepThePicturesProportions)
 
 TEST_F(Looks, TreeSpacerLinesShowNothingWhenClicked)
 {
-    main().setPicMenuWidth(3000);
+    appMain::setPicMenuWidth(3000);
     settle();
-    QTreeWidget* tree = main().tvMenu();
+    QTreeWidget* tree = appMain::tvMenu();
     ASSERT_TRUE(tree->isVisible());
-    QTreeWidgetItem* categories = main().node(QStringLiteral("PR"));
+    QTreeWidgetItem* categories = appMain::node(QStringLiteral("PR"));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(categories).center());
     settle();
     ASSERT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{categories});
     const QColor ground = tree->viewport()->palette().color(QPalette::Base);
     for (const char* key : {"SEP1", "SEP2", "SEP4", "SEP5", "SEP6"}) {
         SCOPED_TRACE(key);
-        QTreeWidgetItem* spacer = main().node(QString::fromLatin1(key));
+        QTreeWidgetItem* spacer = appMain::node(QString::fromLatin1(key));
         const QRect row = tree->visualItemRect(spacer);
         ASSERT_TRUE(row.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
@@ -436,10 +437,10 @@ TEST_F(Looks, TreeSpacerLinesShowNothingWhenClicked)
     // The keys pass over the spacers too.
     ASSERT_TRUE(categories->isExpanded());
     tree->setFocus();
-    tree->setCurrentItem(main().node(QStringLiteral("PRC")));
+    tree->setCurrentItem(appMain::node(QStringLiteral("PRC")));
     QTest::keyClick(tree, Qt::Key_Down);
-    EXPECT_EQ(tree->currentItem(), main().node(QStringLiteral("AB")));
-    tree->setCurrentItem(main().node(QStringLiteral("Main")));
+    EXPECT_EQ(tree->currentItem(), appMain::node(QStringLiteral("AB")));
+    tree->setCurrentItem(appMain::node(QStringLiteral("Main")));
     QTest::keyClick(tree, Qt::Key_Down);
     EXPECT_EQ(tree->currentItem(), categories);
 }

@@ -1,4 +1,5 @@
 #include "support/apptest.h"
+#include "support/mainwindow.h"
 #include "support/modalanswer.h"
 
 #include "platform/form.h"
@@ -65,7 +66,7 @@ protected:
     {
         showStartWindow().cmdWorkOffline_Click();
         settleOnScreen();
-        ASSERT_GT(main().picMenuWidth(), 0);
+        ASSERT_GT(appMain::picMenuWidth(), 0);
     }
 
     static void settleOnScreen()
@@ -140,7 +141,7 @@ TEST_F(WindowsFit, EachEditorWithTheTreePanelOpen)
     workOffline();
     for (const char* leaf : {"PRC", "ABC", "CAC"}) {
         SCOPED_TRACE(leaf);
-        main().tvMenu_NodeClick(main().node(QString::fromLatin1(leaf)));
+        main().tvMenu_NodeClick(appMain::node(QString::fromLatin1(leaf)));
         settleOnScreen();
         pl::Form* editor = pl::Forms::activeChild();
         ASSERT_NE(editor, nullptr);
