@@ -1,8 +1,5 @@
 #include "editorform.h"
 
-#include "frmArticle.h"
-#include "frmClassifiedAds.h"
-#include "frmPressRelease.h"
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -125,15 +122,8 @@ QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QLis
 
 } // namespace
 
-void addDocumentEditors()
-{
-    pl::Forms::add<frmPressRelease>();
-    pl::Forms::add<frmArticle>();
-    pl::Forms::add<frmClassifiedAds>();
-}
-
 EditorForm::EditorForm(const QString& name, EditorKind kind)
-    : pl::Form(name, Kind::MdiChild)
+    : DocumentEditor(name, Kind::MdiChild)
     , m_kind(std::move(kind))
 {
 }

@@ -61,7 +61,7 @@ struct EditorKind {
 // The skeleton of the document editors: the document in hand, its file in Files, the commands
 // of the header strip, the logo and the contact block. Each editor gives its kind and binds its
 // controls; the rest is shared.
-class EditorForm : public pl::Form, public DocumentEditor {
+class EditorForm : public DocumentEditor {
     Q_OBJECT
 
 public:
@@ -160,9 +160,6 @@ protected:
 private:
     friend struct EditorFormTest;
 };
-
-// Makes the document editors known by their names: the tree menu reaches them by name alone.
-void addDocumentEditors();
 
 // The controls every editor has, under the same names in each window's layout, with the
 // category and country lists filled and nothing chosen.

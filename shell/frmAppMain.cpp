@@ -9,7 +9,6 @@
 #include "frmStartup.h"
 #include "ilImages.h"
 #include "programicon.h"
-#include "services/documenteditor.h"
 #include "services/modPelmor.h"
 #include "services/modRegistry.h"
 #include "services/session.h"
@@ -50,18 +49,27 @@ const NodeRow kNodes[] = {
 // The editor and its public member that each document leaf calls.
 struct EditorLeaf {
     const char* key;
-    const char* form;
+    DocumentKind kind;
     void (DocumentEditor::*member)();
 };
 
 const EditorLeaf kEditorLeaves[] = {
-    {"PRO", "frmPressRelease", &DocumentEditor::OpenFile},  {"PRC", "frmPressRelease", &DocumentEditor::NewFile},
-    {"ABO", "frmArticle", &DocumentEditor::OpenFile},       {"ABC", "frmArticle", &DocumentEditor::NewFile},
-    {"CAO", "frmClassifiedAds", &DocumentEditor::OpenFile}, {"CAC", "frmClassifiedAds", &DocumentEditor::NewFile},
+    {"PRO", DocumentKind::PressRelease, &DocumentEditor::OpenFile},
+    {"PRC", DocumentKind::PressRelease, &DocumentEditor::NewFile},
+    {"ABO", DocumentKind::Article, &DocumentEditor::OpenFile},
+    {"ABC", DocumentKind::Article, &DocumentEditor::NewFile},
+    {"CAO", DocumentKind::ClassifiedAds, &DocumentEditor::OpenFile},
+    {"CAC", DocumentKind::ClassifiedAds, &DocumentEditor::NewFile},
 };
 
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
+
+DocumentEditorFactory& editorFactory()
+{
+    static DocumentEditorFactory factory;
+    return factory;
+}
 
 // Shows a window, or brings it to the front when it is loaded and shown already.
 void openOrBringToFront(pl::Form& frm)
@@ -89,6 +97,11 @@ frmAppMain::frmAppMain()
     connect(session, &Session::splashEnded, this, [this] { Splashed(true); });
     connect(session, &Session::startWindowRequested, this, &frmAppMain::backToStartWindow);
     connect(session, &Session::exitRequested, this, &frmAppMain::Unload);
+}
+
+void frmAppMain::setDocumentEditors(DocumentEditorFactory factory)
+{
+    editorFactory() = std::move(factory);
 }
 
 void frmAppMain::controlsCreated(QWidget* window)
@@ -302,14 +315,14 @@ void frmAppMain::tvMenu_NodeClick(QTreeWidgetItem* clicked)
     for (const EditorLeaf& leaf : kEditorLeaves) {
         if (key != QLatin1String(leaf.key))
             continue;
-        if (pl::Form* form = pl::Forms::instance(QString::fromLatin1(leaf.form))) {
-            auto* editor = dynamic_cast<DocumentEditor*>(form);
-            // Showing activates the editor, whose activation yields.
-            pl::YieldGuard guard(*form);
-            openOrBringToFront(*form);
-            if (editor && guard.there())
-                (editor->*leaf.member)();
-        }
+        if (!editorFactory())
+            return;
+        DocumentEditor& editor = editorFactory()(leaf.kind);
+        // Showing activates the editor, whose activation yields.
+        pl::YieldGuard guard(editor);
+        openOrBringToFront(editor);
+        if (guard.there())
+            (editor.*leaf.member)();
         return;
     }
     if (key == QLatin1String("LOGIN")) {

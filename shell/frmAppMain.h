@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form.h"
+#include "services/documenteditor.h"
 
 #include <QIcon>
 #include <QList>
@@ -20,6 +21,9 @@ class frmAppMain : public pl::UiForm<frmAppMain, Ui::frmAppMain> {
 
 public:
     frmAppMain();
+
+    // The editors that the tree menu opens, handed over by the program's start.
+    static void setDocumentEditors(DocumentEditorFactory factory);
 
     void Splashed(bool value);
     void mLoadMenus();

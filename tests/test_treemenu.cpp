@@ -21,12 +21,12 @@
 namespace {
 
 // Stands in for an editor: counts the calls of its public members.
-class EditorStub : public pl::Form, public DocumentEditor {
+class EditorStub : public DocumentEditor {
     Q_OBJECT
 
 public:
     explicit EditorStub(const QString& name)
-        : pl::Form(name, Kind::MdiChild)
+        : DocumentEditor(name, Kind::MdiChild)
     {
     }
 
@@ -56,6 +56,13 @@ protected:
             const QString form = QString::fromLatin1(name);
             pl::Forms::registerForm(form, [form] { return new EditorStub(form); });
         }
+        // The tree menu gets its editors from the factory it was handed: here, the stand-ins.
+        frmAppMain::setDocumentEditors([](DocumentKind kind) -> DocumentEditor& {
+            const char* name = kind == DocumentKind::PressRelease ? "frmPressRelease"
+                : kind == DocumentKind::Article                   ? "frmArticle"
+                                                                  : "frmClassifiedAds";
+            return *static_cast<EditorStub*>(form(name));
+        });
         EditorStub::calls.clear();
         showMainWindow();
         openPanel();

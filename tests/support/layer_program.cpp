@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "app/bootstrap.h"
+#include "editors/documenteditors.h"
 #include "services/serviceaddress.h"
 #include "shell/frmAppMain.h"
 #include "shell/pagebrowser.h"
@@ -20,6 +21,7 @@ void resetLayerSeams()
 {
     resetServicesSeams();
     setServiceBaseForTesting({});
+    frmAppMain::setDocumentEditors(documentEditor);
     WSExchange::setLateReplyGraceForTesting(0);
     setPageBrowserFactoryForTesting(nullptr);
     // Pointing the page module back at its place drops the module loaded: only when a test moved it.
