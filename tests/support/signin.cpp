@@ -3,6 +3,7 @@
 #include "apptest.h"
 
 #include "services/modWinInet.h"
+#include "services/transfermodule.h"
 
 SignInState& signInState()
 {
@@ -18,4 +19,8 @@ void resetServicesSeams()
 {
     setFtpPortForTesting(0);
     setFtpTimeoutsForTesting(0, 0);
+    // Pointing the transfer module back at its place forgets what was loaded: only when a test moved it.
+    static const QString modulePath = transferModulePath();
+    if (transferModulePath() != modulePath)
+        setTransferModulePathForTesting({});
 }
