@@ -71,42 +71,43 @@ bool hasContent(const QWidget* control)
     return !Trim(controlText(control)).isEmpty();
 }
 
-// Where an element of a kind's schema is bound wrongly: a fault of the program, shown at once.
-[[noreturn]] void badSchema(const QString& form, const char* element, const QString& fault)
+// Where an element of a kind's table is bound wrongly: a fault of the program, shown at once.
+[[noreturn]] void badElement(const QString& form, const char* element, const QString& fault)
 {
     const QString where = QStringLiteral("%1, element %2: ").arg(form, QString::fromLatin1(element));
     throw std::logic_error((where + fault).toStdString());
 }
 
-EditorForm::Controls::Element bindElement(const QString& form, const ElementRow& row, const QWidget* root)
+EditorForm::Controls::Element bindElement(const QString& form, const ElementRow& row)
 {
     EditorForm::Controls::Element bound;
     bound.name = QString::fromLatin1(row.element);
     bound.cdata = row.text == ElementText::CData;
     if (!row.control) {
+        // A control the layout lacks (the about-us text of a kind without it) is null here too.
         if (bound.name != QLatin1String("memberid"))
-            badSchema(form, row.element, QStringLiteral("no control"));
+            badElement(form, row.element, QStringLiteral("no control"));
         return bound;
     }
-    bound.control = root->findChild<QWidget*>(QString::fromLatin1(row.control));
+    bound.control = row.control;
     if (!qobject_cast<QLineEdit*>(bound.control) && !qobject_cast<QPlainTextEdit*>(bound.control)
         && !qobject_cast<QComboBox*>(bound.control))
-        badSchema(form, row.element, QStringLiteral("no text box or list named ") + QString::fromLatin1(row.control));
+        badElement(form, row.element, QStringLiteral("no text box or list: ") + row.control->objectName());
     if (row.picture) {
-        bound.picture = root->findChild<QLabel*>(QString::fromLatin1(row.picture));
-        if (!bound.picture || !qobject_cast<QLineEdit*>(bound.control))
-            badSchema(form, row.element, QStringLiteral("no image box ") + QString::fromLatin1(row.picture));
+        if (!qobject_cast<QLineEdit*>(bound.control))
+            badElement(form, row.element, QStringLiteral("a picture's name goes in a one-line box"));
+        bound.picture = row.picture;
     }
     return bound;
 }
 
-// The schema's elements that have a place in one order, bound, in that order: the places must
+// The table's elements that have a place in one order, bound, in that order: the places must
 // run 1, 2, 3... without a gap or a repeat.
-QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QList<ElementRow>& schema,
-                                                 int ElementRow::*place, const QWidget* root)
+QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QList<ElementRow>& table,
+                                                 int ElementRow::*place)
 {
     QList<const ElementRow*> rows;
-    for (const ElementRow& row : schema)
+    for (const ElementRow& row : table)
         if (row.*place > 0)
             rows.append(&row);
     std::stable_sort(rows.begin(), rows.end(),
@@ -114,8 +115,8 @@ QList<EditorForm::Controls::Element> bindInOrder(const QString& form, const QLis
     QList<EditorForm::Controls::Element> bound;
     for (const ElementRow* row : rows) {
         if (row->*place != bound.size() + 1)
-            badSchema(form, row->element, QStringLiteral("place %1 out of order").arg(row->*place));
-        bound.append(bindElement(form, *row, root));
+            badElement(form, row->element, QStringLiteral("place %1 out of order").arg(row->*place));
+        bound.append(bindElement(form, *row));
     }
     return bound;
 }
@@ -131,8 +132,8 @@ EditorForm::EditorForm(const QString& name, EditorKind kind)
 void EditorForm::bindControls(const Controls& controls)
 {
     c = controls;
-    c.reads = bindInOrder(Name(), m_kind.schema, &ElementRow::readAt, c.Title->window());
-    c.writes = bindInOrder(Name(), m_kind.schema, &ElementRow::writeAt, c.Title->window());
+    c.reads = bindInOrder(Name(), c.elements, &ElementRow::readAt);
+    c.writes = bindInOrder(Name(), c.elements, &ElementRow::writeAt);
     Dialog = pl::CommonDialog();
     // A one-line box holds 32767 characters by default: a longer text read from a document
     // would be cut short by the next save.

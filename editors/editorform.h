@@ -25,17 +25,17 @@ class QWidget;
 enum class ElementText { Plain, CData };
 
 // One element of a kind's item: the control of the window's layout it is read into and written
-// from, by the control's name, and its place in the open's order and in the save's, counted from
-// 1 (0: the open does not read it, or the save does not write it). The owner field, "memberid",
-// alone has no control: it is the document's member id. An element that names a picture in Files
-// also names the image box that shows it.
+// from (a one-line box, a text box or a list), and its place in the open's order and in the
+// save's, counted from 1 (0: the open does not read it, or the save does not write it). The owner
+// field, "memberid", alone has no control: it is the document's member id. An element that names
+// a picture in Files also has the image box that shows it.
 struct ElementRow {
     const char* element;
-    const char* control;
+    QWidget* control;
     ElementText text;
     int readAt;
     int writeAt;
-    const char* picture = nullptr;
+    QLabel* picture = nullptr;
 };
 
 // What tells one kind of document and its editor from the others. The captions, the dialog titles,
@@ -47,7 +47,6 @@ struct EditorKind {
     QString templateName;   // in Templates
     long openFlags = 0;
     long pictureFlags = 0;
-    QList<ElementRow> schema; // the item's elements
 
     QString captionPrefix() const { return name + QStringLiteral(" - "); } // before the short name
     QString newCaption() const { return captionPrefix() + QStringLiteral("New ") + name; }
@@ -59,8 +58,8 @@ struct EditorKind {
 };
 
 // The skeleton of the document editors: the document in hand, its file in Files, the commands
-// of the header strip, the logo and the contact block. Each editor gives its kind and binds its
-// controls; the rest is shared.
+// of the header strip, the logo and the contact block. Each editor gives its kind and its table
+// of controls; the rest is shared.
 class EditorForm : public DocumentEditor {
     Q_OBJECT
 
@@ -78,7 +77,7 @@ public:
     void ClearLogo_Click();
     void Upload_Click();
 
-    // The controls the skeleton works with, bound by the window's controlsCreated.
+    // A kind's table of its controls, made by the window's controlsCreated from its layout's own.
     struct Controls {
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
@@ -102,7 +101,9 @@ public:
         QPushButton* ClearLogo = nullptr;
         // Word and link boxes of wlinks1, wlinks2, wlinks3 (none for a kind without links).
         QList<QPair<QLineEdit*, QLineEdit*>> links;
-        // The kind's elements bound to their controls, in the open's order and in the save's.
+        // The item's elements.
+        QList<ElementRow> elements;
+        // The elements, put in the open's order and in the save's by bindControls.
         struct Element {
             QString name;
             QWidget* control = nullptr; // none for the owner field
@@ -119,8 +120,9 @@ public:
 protected:
     EditorForm(const QString& name, EditorKind kind);
 
-    // Binds the controls and the kind's elements and connects the shared handlers; called by the
-    // window's controlsCreated. Throws std::logic_error when an element's control is not in the layout.
+    // Takes the table, puts the elements in their orders and connects the shared handlers; called by
+    // the window's controlsCreated. Throws std::logic_error, and the window does not load, when an
+    // element has no control or no text control, or the places of an order do not run 1, 2, 3...
     void bindControls(const Controls& controls);
     void controlsDestroyed() override;
     void Form_Load() override;

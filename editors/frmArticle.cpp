@@ -12,28 +12,6 @@ EditorKind articleKind()
     kind.activateStatus = QStringLiteral("Article/Blog");
     kind.extension = QStringLiteral(".abd");
     kind.templateName = QStringLiteral("pelmorab.abd");
-    // The owner is read first; the save writes the title before the category.
-    const ElementText plain = ElementText::Plain;
-    const ElementText cdata = ElementText::CData;
-    // clang-format off
-    kind.schema = {
-        // element       control            text   read write
-        {"memberid",     nullptr,           cdata, 1,   1},
-        {"category",     "Category",        plain, 2,   3},
-        {"title",        "Title",           cdata, 3,   2},
-        {"content",      "Content",         cdata, 4,   4},
-        {"mkeyword",     "MetaKeyword",     plain, 5,   5},
-        {"mdescription", "MetaDescription", plain, 6,   6},
-        {"contactname",  "AuthorName",      plain, 7,   7},
-        {"position",     "Position",        plain, 8,   8},
-        {"company",      "Company",         cdata, 9,   9},
-        {"email",        "Email",           plain, 10,  10},
-        {"country",      "Country",         plain, 11,  11},
-        {"website",      "Website",         plain, 12,  12},
-        {"contactno",    "ContactNumber",   plain, 13,  13},
-        {"logo",         "LogoFileName",    plain, 14,  14, "Logo"},
-    };
-    // clang-format on
     return kind;
 }
 
@@ -46,5 +24,28 @@ frmArticle::frmArticle()
 
 void frmArticle::controlsCreated(QWidget*)
 {
-    bindControls(linkedDocumentControls(ui.get()));
+    Controls c = linkedDocumentControls(ui.get());
+    // The owner is read first; the save writes the title before the category.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    // clang-format off
+    c.elements = {
+        // element       control              text   read write
+        {"memberid",     nullptr,             cdata, 1,   1},
+        {"category",     ui->Category,        plain, 2,   3},
+        {"title",        ui->Title,           cdata, 3,   2},
+        {"content",      ui->Content,         cdata, 4,   4},
+        {"mkeyword",     ui->MetaKeyword,     plain, 5,   5},
+        {"mdescription", ui->MetaDescription, plain, 6,   6},
+        {"contactname",  ui->AuthorName,      plain, 7,   7},
+        {"position",     ui->Position,        plain, 8,   8},
+        {"company",      ui->Company,         cdata, 9,   9},
+        {"email",        ui->Email,           plain, 10,  10},
+        {"country",      ui->Country,         plain, 11,  11},
+        {"website",      ui->Website,         plain, 12,  12},
+        {"contactno",    ui->ContactNumber,   plain, 13,  13},
+        {"logo",         ui->LogoFileName,    plain, 14,  14, ui->Logo},
+    };
+    // clang-format on
+    bindControls(c);
 }

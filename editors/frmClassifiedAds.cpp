@@ -20,37 +20,6 @@ EditorKind classifiedAdsKind()
     kind.templateName = QStringLiteral("pelmorca.cad");
     kind.openFlags = dialogFlags;
     kind.pictureFlags = dialogFlags;
-    // The owner is written but never read; the open reads the pictures before the contact
-    // block, the save writes them last.
-    const ElementText plain = ElementText::Plain;
-    const ElementText cdata = ElementText::CData;
-    // clang-format off
-    kind.schema = {
-        // element       control             text   read write
-        {"memberid",     nullptr,            cdata, 0,   1},
-        {"category",     "Category",         plain, 1,   2},
-        {"title",        "Title",            cdata, 2,   3},
-        {"description",  "Description",      cdata, 3,   4},
-        {"price",        "Price",            plain, 4,   5},
-        {"address1",     "Address1",         plain, 5,   7},
-        {"address2",     "Address2",         plain, 6,   8},
-        {"currency",     "Currency",         plain, 7,   6},
-        {"adcountry",    "AdCountry",        plain, 8,   9},
-        {"city",         "City",             plain, 9,   10},
-        {"zipcode",      "ZipCode",          plain, 10,  11},
-        {"mkeyword",     "MetaKeyword",      plain, 11,  12},
-        {"mdescription", "MetaDescription",  plain, 12,  13},
-        {"picture1",     "Picture1FileName", plain, 13,  20, "Picture1"},
-        {"picture2",     "Picture2FileName", plain, 14,  21, "Picture2"},
-        {"picture3",     "Picture3FileName", plain, 15,  22, "Picture3"},
-        {"contactname",  "AuthorName",       plain, 16,  14},
-        {"position",     "Position",         plain, 17,  15},
-        {"company",      "Company",          cdata, 18,  16},
-        {"email",        "Email",            plain, 19,  17},
-        {"country",      "Country",          plain, 20,  18},
-        {"contactno",    "ContactNumber",    plain, 21,  19},
-    };
-    // clang-format on
     return kind;
 }
 
@@ -96,6 +65,37 @@ void frmClassifiedAds::controlsCreated(QWidget*)
                       ui->LogoFileName,
                       ui->Logo};
     c.contentTests = {ui->Category, ui->Title, ui->Price, ui->AdCountry};
+    // The owner is written but never read; the open reads the pictures before the contact
+    // block, the save writes them last.
+    const ElementText plain = ElementText::Plain;
+    const ElementText cdata = ElementText::CData;
+    // clang-format off
+    c.elements = {
+        // element       control               text   read write
+        {"memberid",     nullptr,              cdata, 0,   1},
+        {"category",     ui->Category,         plain, 1,   2},
+        {"title",        ui->Title,            cdata, 2,   3},
+        {"description",  ui->Description,      cdata, 3,   4},
+        {"price",        ui->Price,            plain, 4,   5},
+        {"address1",     ui->Address1,         plain, 5,   7},
+        {"address2",     ui->Address2,         plain, 6,   8},
+        {"currency",     ui->Currency,         plain, 7,   6},
+        {"adcountry",    ui->AdCountry,        plain, 8,   9},
+        {"city",         ui->City,             plain, 9,   10},
+        {"zipcode",      ui->ZipCode,          plain, 10,  11},
+        {"mkeyword",     ui->MetaKeyword,      plain, 11,  12},
+        {"mdescription", ui->MetaDescription,  plain, 12,  13},
+        {"picture1",     ui->Picture1FileName, plain, 13,  20, ui->Picture1},
+        {"picture2",     ui->Picture2FileName, plain, 14,  21, ui->Picture2},
+        {"picture3",     ui->Picture3FileName, plain, 15,  22, ui->Picture3},
+        {"contactname",  ui->AuthorName,       plain, 16,  14},
+        {"position",     ui->Position,         plain, 17,  15},
+        {"company",      ui->Company,          cdata, 18,  16},
+        {"email",        ui->Email,            plain, 19,  17},
+        {"country",      ui->Country,          plain, 20,  18},
+        {"contactno",    ui->ContactNumber,    plain, 21,  19},
+    };
+    // clang-format on
     bindControls(c);
 
     connect(ui->OpenPicture1, &QPushButton::clicked, this, &frmClassifiedAds::OpenPicture1_Click);

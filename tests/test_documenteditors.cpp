@@ -809,11 +809,21 @@ TEST_F(DocumentEditors, ADocumentInADeclaredEncodingOpensAndIsSavedInIt)
 
 namespace {
 
-// An editor of a made-up kind on a layout of a title box, a logo name box and a logo image box.
+// An editor of a made-up kind on a layout of a title box, a logo name box and a logo image box,
+// with a table of elements that a test makes from that layout.
+struct ProbeLayout {
+    QLineEdit* Title = nullptr;
+    QLineEdit* LogoFileName = nullptr;
+    QLabel* Logo = nullptr;
+    QComboBox* Country = nullptr;
+    QPlainTextEdit* Summary = nullptr; // not in the layout
+};
+
 class SchemaProbe : public EditorForm {
 public:
-    explicit SchemaProbe(QList<ElementRow> schema)
-        : EditorForm(QStringLiteral("SchemaProbe"), kindOf(std::move(schema)))
+    explicit SchemaProbe(std::function<QList<ElementRow>(const ProbeLayout&)> table)
+        : EditorForm(QStringLiteral("SchemaProbe"), EditorKind())
+        , m_table(std::move(table))
     {
     }
 
@@ -821,46 +831,69 @@ protected:
     QWidget* createControls() override
     {
         auto window = std::make_unique<QWidget>();
+        ProbeLayout layout;
+        layout.Title = new QLineEdit(window.get());
+        layout.LogoFileName = new QLineEdit(window.get());
+        layout.Logo = new QLabel(window.get());
+        layout.Country = new QComboBox(window.get());
         Controls controls;
-        controls.Title = new QLineEdit(window.get());
-        controls.Title->setObjectName(QStringLiteral("Title"));
-        (new QLineEdit(window.get()))->setObjectName(QStringLiteral("LogoFileName"));
-        (new QLabel(window.get()))->setObjectName(QStringLiteral("Logo"));
+        controls.Title = layout.Title;
+        controls.elements = m_table(layout);
         bindControls(controls);
         return window.release();
     }
 
 private:
-    static EditorKind kindOf(QList<ElementRow> schema)
-    {
-        EditorKind kind;
-        kind.schema = std::move(schema);
-        return kind;
-    }
+    std::function<QList<ElementRow>(const ProbeLayout&)> m_table;
 };
 
 } // namespace
 
+// A control that is not there, a label in a text box's place or a picture's name in a list: each
+// is a table the window cannot be loaded with.
 TEST(EditorSchema, AnElementWithoutItsControlStopsTheWindowFromLoading)
 {
     const ElementText plain = ElementText::Plain;
+    using Layout = const ProbeLayout&;
     const struct {
         const char* what;
-        QList<ElementRow> schema;
+        std::function<QList<ElementRow>(Layout)> table;
         const char* named;
     } cases[] = {
         {"control not in the layout",
-         {{"title", "Title", plain, 1, 1}, {"description", "Summary", plain, 2, 2}},
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"title", ui.Title, plain, 1, 1}, {"description", ui.Summary, plain, 2, 2}};
+         },
          "description"},
-        {"no control, not the owner", {{"title", "Title", plain, 1, 1}, {"email", nullptr, plain, 2, 2}}, "email"},
-        {"a label is no text box", {{"title", "Logo", plain, 1, 1}}, "title"},
-        {"image box not in the layout", {{"logo", "LogoFileName", plain, 1, 1, "Picture1"}}, "logo"},
-        {"a gap in the open's order", {{"memberid", nullptr, plain, 0, 1}, {"title", "Title", plain, 2, 2}}, "title"},
-        {"a place taken twice", {{"title", "Title", plain, 1, 1}, {"logo", "LogoFileName", plain, 2, 1}}, "logo"},
+        {"no control, not the owner",
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"title", ui.Title, plain, 1, 1}, {"email", nullptr, plain, 2, 2}};
+         },
+         "email"},
+        {"a label is no text box",
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"title", ui.Logo, plain, 1, 1}};
+         },
+         "title"},
+        {"a picture's name in a list",
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"logo", ui.Country, plain, 1, 1, ui.Logo}};
+         },
+         "logo"},
+        {"a gap in the open's order",
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"memberid", nullptr, plain, 0, 1}, {"title", ui.Title, plain, 2, 2}};
+         },
+         "title"},
+        {"a place taken twice",
+         [=](Layout ui) -> QList<ElementRow> {
+             return {{"title", ui.Title, plain, 1, 1}, {"logo", ui.LogoFileName, plain, 2, 1}};
+         },
+         "logo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SchemaProbe editor(c.schema);
+        SchemaProbe editor(c.table);
         try {
             editor.Load();
             ADD_FAILURE() << "the window loaded";
