@@ -1,5 +1,9 @@
 #include "editorform.h"
 
+#include "categories.h"
+#include "commandstrip.h"
+#include "contactblock.h"
+#include "services/countries.h"
 #include "services/modComboBox.h"
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
@@ -129,6 +133,23 @@ EditorForm::EditorForm(const QString& name, EditorKind kind)
 {
 }
 
+EditorForm::Controls EditorForm::sharedControls(CommandStrip* commands, ContactBlock* contact, QComboBox* Category,
+                                                QLineEdit* Title)
+{
+    for (const QString& category : categoryList())
+        Category->addItem(category, 0);
+    contact->Country->addItems(countryList());
+    Category->setCurrentIndex(-1);
+    contact->Country->setCurrentIndex(-1);
+
+    Controls shared;
+    shared.commands = commands;
+    shared.contact = contact;
+    shared.Category = Category;
+    shared.Title = Title;
+    return shared;
+}
+
 void EditorForm::bindControls(const Controls& controls)
 {
     c = controls;
@@ -139,13 +160,13 @@ void EditorForm::bindControls(const Controls& controls)
     // would be cut short by the next save.
     for (QLineEdit* box : c.Title->window()->findChildren<QLineEdit*>())
         box->setMaxLength(std::numeric_limits<int>::max());
-    connect(c.New, &QPushButton::clicked, this, &EditorForm::New_Click);
-    connect(c.Open, &QPushButton::clicked, this, &EditorForm::Open_Click);
-    connect(c.Save, &QPushButton::clicked, this, &EditorForm::Save_Click);
-    connect(c.Close, &QPushButton::clicked, this, &EditorForm::Close_Click);
-    connect(c.Upload, &QPushButton::clicked, this, &EditorForm::Upload_Click);
-    connect(c.OpenLogo, &QPushButton::clicked, this, &EditorForm::OpenLogo_Click);
-    connect(c.ClearLogo, &QPushButton::clicked, this, &EditorForm::ClearLogo_Click);
+    connect(c.commands->New, &QPushButton::clicked, this, &EditorForm::New_Click);
+    connect(c.commands->Open, &QPushButton::clicked, this, &EditorForm::Open_Click);
+    connect(c.commands->Save, &QPushButton::clicked, this, &EditorForm::Save_Click);
+    connect(c.commands->Close, &QPushButton::clicked, this, &EditorForm::Close_Click);
+    connect(c.commands->Upload, &QPushButton::clicked, this, &EditorForm::Upload_Click);
+    connect(c.contact->OpenLogo, &QPushButton::clicked, this, &EditorForm::OpenLogo_Click);
+    connect(c.contact->ClearLogo, &QPushButton::clicked, this, &EditorForm::ClearLogo_Click);
 }
 
 void EditorForm::controlsDestroyed()
@@ -171,7 +192,7 @@ void EditorForm::NewFile()
 void EditorForm::Form_Load()
 {
     Move(75, 75);
-    SetComboDropWidth(c.Country);
+    SetComboDropWidth(c.contact->Country);
     if (!Session::instance().state().gstrMemberID.isEmpty())
         mFillContactInformation();
 }
@@ -200,7 +221,7 @@ void EditorForm::New_Click()
     mstrMemberID = session.gstrMemberID;
     for (QWidget* control : c.clearedByNew)
         clearControl(control);
-    c.LogoSection->setEnabled(true);
+    c.contact->LogoSection->setEnabled(true);
     if (session.gboolLoggedIn)
         mFillContactInformation();
     setCaption(m_kind.newCaption());
@@ -245,12 +266,12 @@ void EditorForm::Close_Click()
 
 void EditorForm::OpenLogo_Click()
 {
-    choosePicture(c.LogoFileName, c.Logo, QStringLiteral("OpenLogo_Click"));
+    choosePicture(c.contact->LogoFileName, c.contact->Logo, QStringLiteral("OpenLogo_Click"));
 }
 
 void EditorForm::ClearLogo_Click()
 {
-    clearPicture(c.LogoFileName, c.Logo);
+    clearPicture(c.contact->LogoFileName, c.contact->Logo);
 }
 
 void EditorForm::Upload_Click()
@@ -298,7 +319,7 @@ void EditorForm::Upload_Click()
 void EditorForm::mUploadDocument()
 {
     // The names are taken now: the window may be closed while a file is on its way.
-    const QString logo = c.LogoFileName->text();
+    const QString logo = c.contact->LogoFileName->text();
     setStatus(QStringLiteral("Uploading file..."));
     if (!gboolFTPUpload(mstrFileToOpen, mstrMemberID, true))
         return;
@@ -321,18 +342,19 @@ void EditorForm::mFillContactInformation()
 {
     // Each step stands alone: a failing one is skipped and the next runs.
     const SignInState& session = Session::instance().state();
-    c.AuthorName->setText(session.gstrFirstName + QLatin1Char(' ') + session.gvarLastName.toString());
-    c.Company->setText(session.gstrCompany);
-    c.Position->setText(session.gstrPosition);
-    c.ContactNumber->setText(session.gstrContactNumber);
-    c.Email->setText(session.gstrUserName);
-    c.Country->setCurrentIndex(GetComboIndex(c.Country, session.gstrCountry));
-    c.Website->setText(session.gstrWebsite);
-    if (c.AboutUs)
-        c.AboutUs->setPlainText(session.gstrAboutUs);
-    c.LogoFileName->setText(session.gstrLogoFileName);
+    ContactBlock* contact = c.contact;
+    contact->AuthorName->setText(session.gstrFirstName + QLatin1Char(' ') + session.gvarLastName.toString());
+    contact->Company->setText(session.gstrCompany);
+    contact->Position->setText(session.gstrPosition);
+    contact->ContactNumber->setText(session.gstrContactNumber);
+    contact->Email->setText(session.gstrUserName);
+    contact->Country->setCurrentIndex(GetComboIndex(contact->Country, session.gstrCountry));
+    contact->Website->setText(session.gstrWebsite);
+    if (contact->AboutUs)
+        contact->AboutUs->setPlainText(session.gstrAboutUs);
+    contact->LogoFileName->setText(session.gstrLogoFileName);
     try {
-        pl::setPicture(c.Logo, pl::LoadPicture(filesFolder() + c.LogoFileName->text()));
+        pl::setPicture(contact->Logo, pl::LoadPicture(filesFolder() + contact->LogoFileName->text()));
     } catch (const pl::RuntimeError&) {
         // The logo keeps what it showed.
     }
@@ -401,7 +423,7 @@ void EditorForm::mOpenFile()
 
 void EditorForm::openRest(const std::function<void(const std::function<void()>&)>&)
 {
-    c.LogoSection->setEnabled(true);
+    c.contact->LogoSection->setEnabled(true);
     for (int i = 0; i < c.links.size(); ++i) {
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//wlinks") + QString::number(i + 1));
         c.links.at(i).first->setText(mstrGetNodeValue(mobjXMLNode, QStringLiteral("word"), QStringLiteral("???")));

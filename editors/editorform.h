@@ -4,21 +4,18 @@
 #include "platform/form.h"
 #include "platform/xmldom.h"
 
-#include "categories.h"
-#include "services/countries.h"
 #include "services/documenteditor.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
+class CommandStrip;
+class ContactBlock;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QWidget;
 
 // Whether an element's text is written as it is or as a CDATA section.
@@ -79,26 +76,12 @@ public:
 
     // A kind's table of its controls, made by the window's controlsCreated from its layout's own.
     struct Controls {
+        // The header strip (New, Open, Save, Upload, Close) and the contact block with the logo,
+        // alike in every editor.
+        CommandStrip* commands = nullptr;
+        ContactBlock* contact = nullptr;
         QComboBox* Category = nullptr;
         QLineEdit* Title = nullptr;
-        QComboBox* Country = nullptr;
-        QLineEdit* AuthorName = nullptr;
-        QLineEdit* Position = nullptr;
-        QLineEdit* Company = nullptr;
-        QLineEdit* Email = nullptr;
-        QLineEdit* Website = nullptr;
-        QLineEdit* ContactNumber = nullptr;
-        QPlainTextEdit* AboutUs = nullptr; // press releases only
-        QLineEdit* LogoFileName = nullptr;
-        QLabel* Logo = nullptr;
-        QWidget* LogoSection = nullptr;
-        QPushButton* New = nullptr;
-        QPushButton* Open = nullptr;
-        QPushButton* Save = nullptr;
-        QPushButton* Upload = nullptr;
-        QPushButton* Close = nullptr;
-        QPushButton* OpenLogo = nullptr;
-        QPushButton* ClearLogo = nullptr;
         // Word and link boxes of wlinks1, wlinks2, wlinks3 (none for a kind without links).
         QList<QPair<QLineEdit*, QLineEdit*>> links;
         // The item's elements.
@@ -116,6 +99,10 @@ public:
         QList<QWidget*> clearedByNew;
         QList<QWidget*> contentTests;
     };
+
+    // The controls every editor has, with the category and country lists filled and nothing chosen.
+    static Controls sharedControls(CommandStrip* commands, ContactBlock* contact, QComboBox* Category,
+                                   QLineEdit* Title);
 
 protected:
     EditorForm(const QString& name, EditorKind kind);
@@ -162,37 +149,3 @@ protected:
 private:
     friend struct EditorFormTest;
 };
-
-// The controls every editor has, under the same names in each window's layout, with the
-// category and country lists filled and nothing chosen.
-template <class UiForm>
-EditorForm::Controls sharedEditorControls(UiForm* ui)
-{
-    for (const QString& category : categoryList())
-        ui->Category->addItem(category, 0);
-    ui->Country->addItems(countryList());
-    ui->Category->setCurrentIndex(-1);
-    ui->Country->setCurrentIndex(-1);
-
-    EditorForm::Controls c;
-    c.Category = ui->Category;
-    c.Title = ui->Title;
-    c.Country = ui->Country;
-    c.AuthorName = ui->AuthorName;
-    c.Position = ui->Position;
-    c.Company = ui->Company;
-    c.Email = ui->Email;
-    c.Website = ui->Website;
-    c.ContactNumber = ui->ContactNumber;
-    c.LogoFileName = ui->LogoFileName;
-    c.Logo = ui->Logo;
-    c.LogoSection = ui->LogoSection;
-    c.New = ui->New;
-    c.Open = ui->Open;
-    c.Save = ui->Save;
-    c.Upload = ui->Upload;
-    c.Close = ui->Close;
-    c.OpenLogo = ui->OpenLogo;
-    c.ClearLogo = ui->ClearLogo;
-    return c;
-}

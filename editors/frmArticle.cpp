@@ -25,26 +25,27 @@ frmArticle::frmArticle()
 void frmArticle::controlsCreated(QWidget*)
 {
     Controls c = linkedDocumentControls(ui.get());
+    const ContactBlock* contact = ui->contactBlock;
     // The owner is read first; the save writes the title before the category.
     const ElementText plain = ElementText::Plain;
     const ElementText cdata = ElementText::CData;
     // clang-format off
     c.elements = {
-        // element       control              text   read write
-        {"memberid",     nullptr,             cdata, 1,   1},
-        {"category",     ui->Category,        plain, 2,   3},
-        {"title",        ui->Title,           cdata, 3,   2},
-        {"content",      ui->Content,         cdata, 4,   4},
-        {"mkeyword",     ui->MetaKeyword,     plain, 5,   5},
-        {"mdescription", ui->MetaDescription, plain, 6,   6},
-        {"contactname",  ui->AuthorName,      plain, 7,   7},
-        {"position",     ui->Position,        plain, 8,   8},
-        {"company",      ui->Company,         cdata, 9,   9},
-        {"email",        ui->Email,           plain, 10,  10},
-        {"country",      ui->Country,         plain, 11,  11},
-        {"website",      ui->Website,         plain, 12,  12},
-        {"contactno",    ui->ContactNumber,   plain, 13,  13},
-        {"logo",         ui->LogoFileName,    plain, 14,  14, ui->Logo},
+        // element       control                 text   read write
+        {"memberid",     nullptr,                cdata, 1,   1},
+        {"category",     ui->Category,           plain, 2,   3},
+        {"title",        ui->Title,              cdata, 3,   2},
+        {"content",      ui->Content,            cdata, 4,   4},
+        {"mkeyword",     ui->MetaKeyword,        plain, 5,   5},
+        {"mdescription", ui->MetaDescription,    plain, 6,   6},
+        {"contactname",  contact->AuthorName,    plain, 7,   7},
+        {"position",     contact->Position,      plain, 8,   8},
+        {"company",      contact->Company,       cdata, 9,   9},
+        {"email",        contact->Email,         plain, 10,  10},
+        {"country",      contact->Country,       plain, 11,  11},
+        {"website",      contact->Website,       plain, 12,  12},
+        {"contactno",    contact->ContactNumber, plain, 13,  13},
+        {"logo",         contact->LogoFileName,  plain, 14,  14, contact->Logo},
     };
     // clang-format on
     bindControls(c);

@@ -1,5 +1,6 @@
 #include "frmClassifiedAds.h"
 
+#include "contactblock.h"
 #include "platform/msgbox.h"
 #include "services/countries.h"
 #include "services/modPelmor.h"
@@ -32,7 +33,8 @@ frmClassifiedAds::frmClassifiedAds()
 
 void frmClassifiedAds::controlsCreated(QWidget*)
 {
-    Controls c = sharedEditorControls(ui.get());
+    const ContactBlock* contact = ui->contactBlock;
+    Controls c = sharedControls(ui->picHeader, ui->contactBlock, ui->Category, ui->Title);
     ui->Currency->addItems({QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR")});
     ui->AdCountry->addItems(countryList());
     ui->Currency->setCurrentIndex(-1);
@@ -55,15 +57,15 @@ void frmClassifiedAds::controlsCreated(QWidget*)
                       ui->Picture1,
                       ui->Picture2,
                       ui->Picture3,
-                      ui->Country,
-                      ui->AuthorName,
-                      ui->Position,
-                      ui->Company,
-                      ui->Email,
-                      ui->Website,
-                      ui->ContactNumber,
-                      ui->LogoFileName,
-                      ui->Logo};
+                      contact->Country,
+                      contact->AuthorName,
+                      contact->Position,
+                      contact->Company,
+                      contact->Email,
+                      contact->Website,
+                      contact->ContactNumber,
+                      contact->LogoFileName,
+                      contact->Logo};
     c.contentTests = {ui->Category, ui->Title, ui->Price, ui->AdCountry};
     // The owner is written but never read; the open reads the pictures before the contact
     // block, the save writes them last.
@@ -71,29 +73,29 @@ void frmClassifiedAds::controlsCreated(QWidget*)
     const ElementText cdata = ElementText::CData;
     // clang-format off
     c.elements = {
-        // element       control               text   read write
-        {"memberid",     nullptr,              cdata, 0,   1},
-        {"category",     ui->Category,         plain, 1,   2},
-        {"title",        ui->Title,            cdata, 2,   3},
-        {"description",  ui->Description,      cdata, 3,   4},
-        {"price",        ui->Price,            plain, 4,   5},
-        {"address1",     ui->Address1,         plain, 5,   7},
-        {"address2",     ui->Address2,         plain, 6,   8},
-        {"currency",     ui->Currency,         plain, 7,   6},
-        {"adcountry",    ui->AdCountry,        plain, 8,   9},
-        {"city",         ui->City,             plain, 9,   10},
-        {"zipcode",      ui->ZipCode,          plain, 10,  11},
-        {"mkeyword",     ui->MetaKeyword,      plain, 11,  12},
-        {"mdescription", ui->MetaDescription,  plain, 12,  13},
-        {"picture1",     ui->Picture1FileName, plain, 13,  20, ui->Picture1},
-        {"picture2",     ui->Picture2FileName, plain, 14,  21, ui->Picture2},
-        {"picture3",     ui->Picture3FileName, plain, 15,  22, ui->Picture3},
-        {"contactname",  ui->AuthorName,       plain, 16,  14},
-        {"position",     ui->Position,         plain, 17,  15},
-        {"company",      ui->Company,          cdata, 18,  16},
-        {"email",        ui->Email,            plain, 19,  17},
-        {"country",      ui->Country,          plain, 20,  18},
-        {"contactno",    ui->ContactNumber,    plain, 21,  19},
+        // element       control                 text   read write
+        {"memberid",     nullptr,                cdata, 0,   1},
+        {"category",     ui->Category,           plain, 1,   2},
+        {"title",        ui->Title,              cdata, 2,   3},
+        {"description",  ui->Description,        cdata, 3,   4},
+        {"price",        ui->Price,              plain, 4,   5},
+        {"address1",     ui->Address1,           plain, 5,   7},
+        {"address2",     ui->Address2,           plain, 6,   8},
+        {"currency",     ui->Currency,           plain, 7,   6},
+        {"adcountry",    ui->AdCountry,          plain, 8,   9},
+        {"city",         ui->City,               plain, 9,   10},
+        {"zipcode",      ui->ZipCode,            plain, 10,  11},
+        {"mkeyword",     ui->MetaKeyword,        plain, 11,  12},
+        {"mdescription", ui->MetaDescription,    plain, 12,  13},
+        {"picture1",     ui->Picture1FileName,   plain, 13,  20, ui->Picture1},
+        {"picture2",     ui->Picture2FileName,   plain, 14,  21, ui->Picture2},
+        {"picture3",     ui->Picture3FileName,   plain, 15,  22, ui->Picture3},
+        {"contactname",  contact->AuthorName,    plain, 16,  14},
+        {"position",     contact->Position,      plain, 17,  15},
+        {"company",      contact->Company,       cdata, 18,  16},
+        {"email",        contact->Email,         plain, 19,  17},
+        {"country",      contact->Country,       plain, 20,  18},
+        {"contactno",    contact->ContactNumber, plain, 21,  19},
     };
     // clang-format on
     bindControls(c);
@@ -109,7 +111,7 @@ void frmClassifiedAds::controlsCreated(QWidget*)
 void frmClassifiedAds::openRest(const std::function<void(const std::function<void()>&)>& resumeOnFileNotFound)
 {
     // The logo is not part of the ad: the open only refreshes the picture of the name shown.
-    resumeOnFileNotFound([this] { showPictureOf(ui->LogoFileName, ui->Logo); });
+    resumeOnFileNotFound([this] { showPictureOf(ui->contactBlock->LogoFileName, ui->contactBlock->Logo); });
 }
 
 void frmClassifiedAds::OpenPicture1_Click()
@@ -150,7 +152,7 @@ void frmClassifiedAds::mUploadDocument()
                    gstrAppTitle);
     };
     // The names are taken now: the window may be closed while a file is on its way.
-    const QString logo = ui->LogoFileName->text();
+    const QString logo = ui->contactBlock->LogoFileName->text();
     const QStringList pictures{ui->Picture1FileName->text(), ui->Picture2FileName->text(),
                                ui->Picture3FileName->text()};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contactblock.h"
 #include "editorform.h"
 
 // What the press-release and the article/blog kinds share: the flags of their dialogs.
@@ -11,17 +12,34 @@ inline EditorKind linkedDocumentKind()
     return kind;
 }
 
-// The controls that the press-release and the article/blog windows share, bound from either
-// window's layout; the press release adds its summary and about-us boxes.
+// The controls that the press-release and the article/blog windows share, from either window's
+// layout; the press release adds its summary and about-us boxes.
 template <class Ui>
 EditorForm::Controls linkedDocumentControls(Ui* ui)
 {
-    EditorForm::Controls c = sharedEditorControls(ui);
+    EditorForm::Controls c = EditorForm::sharedControls(ui->picHeader, ui->contactBlock, ui->Category, ui->Title);
+    const ContactBlock* contact = ui->contactBlock;
     c.links = {{ui->Word1, ui->Link1}, {ui->Word2, ui->Link2}, {ui->Word3, ui->Link3}};
-    c.clearedByNew = {ui->Category,        ui->Title,      ui->Content,       ui->Word1,        ui->Word2,
-                      ui->Word3,           ui->Link1,      ui->Link2,         ui->Link3,        ui->MetaKeyword,
-                      ui->MetaDescription, ui->AuthorName, ui->Position,      ui->Company,      ui->Email,
-                      ui->Country,         ui->Website,    ui->ContactNumber, ui->LogoFileName, ui->Logo};
+    c.clearedByNew = {ui->Category,
+                      ui->Title,
+                      ui->Content,
+                      ui->Word1,
+                      ui->Word2,
+                      ui->Word3,
+                      ui->Link1,
+                      ui->Link2,
+                      ui->Link3,
+                      ui->MetaKeyword,
+                      ui->MetaDescription,
+                      contact->AuthorName,
+                      contact->Position,
+                      contact->Company,
+                      contact->Email,
+                      contact->Country,
+                      contact->Website,
+                      contact->ContactNumber,
+                      contact->LogoFileName,
+                      contact->Logo};
     c.contentTests = {ui->Category, ui->Title, ui->Content};
     return c;
 }
