@@ -557,11 +557,16 @@ bool DOMDocument::load(const QString& path)
 
 bool DOMDocument::loadXML(const QString& xml)
 {
+    // The text is decoded already: whatever encoding its declaration names is left for a save.
+    return loadUtf8(xml.toUtf8());
+}
+
+bool DOMDocument::loadUtf8(QByteArray xml)
+{
     m_state->doc.reset();
     m_state->source.clear();
-    // The text is decoded already: whatever encoding its declaration names is left for a save.
     XmlText text;
-    text.utf8 = xml.toUtf8();
+    text.utf8 = std::move(xml);
     if (text.utf8.startsWith("\xEF\xBB\xBF")) {
         text.start = 3;
         text.bom = true;

@@ -59,6 +59,10 @@ public:
     // referred to. Returns whether it parsed.
     bool load(const QString& path);
     bool loadXML(const QString& xml);
+    // As loadXML, from the text in UTF-8, which the document keeps and parses in place: no copy
+    // of it is made. Bytes that are not UTF-8, or hold a character XML does not allow (a zero
+    // among them), are no document.
+    bool loadUtf8(QByteArray xml);
 
     DOMNode documentElement() const;
     // "//name": the first element of that name in document order, or Nothing.
