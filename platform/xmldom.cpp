@@ -419,6 +419,11 @@ QString DOMNode::nodeName() const
     return fromUtf8(d->node.name());
 }
 
+namespace {
+
+// The text content of a node: the text of all its descendants in document order. A leading
+// U+FEFF is kept: it is a character of the text. Walked without recursion: a document may nest
+// deeper than the stack.
 QString textContent(const pugi::xml_node& node)
 {
     struct Collector : pugi::xml_tree_walker {
@@ -433,6 +438,8 @@ QString textContent(const pugi::xml_node& node)
     pugi::xml_node(node).traverse(collector);
     return fromUtf8(collector.out);
 }
+
+} // namespace
 
 QString DOMNode::text() const
 {

@@ -14,11 +14,6 @@ class DOMDocument;
 struct DOMState;
 struct XmlText;
 
-// The text content of a node: the text of all its descendants in document order. A leading
-// U+FEFF is kept: it is a character of the text. Walked without recursion: a document may nest
-// deeper than the stack.
-QString textContent(const pugi::xml_node& node);
-
 // A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
 // alive. Reading or writing through Nothing raises error 91.
 class DOMNode {

@@ -9,7 +9,6 @@
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
-#include "platform/xmldom.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -19,8 +18,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-#include <pugixml.hpp>
 
 namespace {
 
@@ -57,16 +54,16 @@ bool isWholePage(const QString& body)
 } // namespace
 
 WSReply::WSReply(const QString& text)
-    : m_doc(std::make_unique<pugi::xml_document>())
 {
     // The text goes into its envelope as UTF-8 in one buffer, where "&lt;" and "&gt;" are turned
     // back into "<" and ">" in one pass (Qt 6.4's QString::replace takes half a minute over a
-    // million of them) and the parser reads it in place.
+    // million of them); the document parses it in place.
     static constexpr char kOpen[] = "<response>";
     static constexpr char kClose[] = "</response>";
     QStringEncoder toUtf8(QStringEncoder::Utf8);
-    m_buffer.resize(qsizetype(sizeof kOpen - 1 + toUtf8.requiredSpace(text.size()) + sizeof kClose - 1));
-    char* const begin = m_buffer.data();
+    QByteArray buffer;
+    buffer.resize(qsizetype(sizeof kOpen - 1 + toUtf8.requiredSpace(text.size()) + sizeof kClose - 1));
+    char* const begin = buffer.data();
     std::memcpy(begin, kOpen, sizeof kOpen - 1);
     const char* const end = toUtf8.appendToBuffer(begin + sizeof kOpen - 1, text);
     char* out = begin + sizeof kOpen - 1;
@@ -79,24 +76,15 @@ WSReply::WSReply(const QString& text)
         }
     }
     std::memcpy(out, kClose, sizeof kClose - 1);
-    const size_t size = size_t(out - begin) + sizeof kClose - 1;
-    // As with the DOM's loadXML, a text that is not well-formed leaves the document empty.
-    if (!m_doc->load_buffer_inplace(begin, size, pugi::parse_default, pugi::encoding_utf8)) {
-        m_doc->reset();
-        m_buffer.clear();
-    }
+    buffer.truncate(qsizetype(out - begin) + qsizetype(sizeof kClose - 1));
+    // As with the DOM's loadXML, whose result the parser never tests, a text that is not
+    // well-formed leaves the document empty.
+    m_doc.loadUtf8(std::move(buffer));
 }
-
-WSReply::~WSReply() = default;
 
 QString WSReply::node(const QString& name) const
 {
-    const QByteArray tag = name.toUtf8();
-    const pugi::xml_node found =
-        m_doc->find_node([&tag](const pugi::xml_node& n) { return n.type() == pugi::node_element && tag == n.name(); });
-    if (!found)
-        pl::raise(pl::errObjectNotSet);
-    return pl::textContent(found);
+    return m_doc.selectSingleNode(QStringLiteral("//") + name).text();
 }
 
 WSExchange::WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window)

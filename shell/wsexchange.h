@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/xmldom.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class HttpGet;
 class QPlainTextEdit;
@@ -18,29 +18,24 @@ namespace pl {
 class Form;
 }
 
-namespace pugi {
-class xml_document;
-}
-
 // Query keys with their values, in the order they go on the wire.
 using WSKeys = QList<QPair<QString, QString>>;
 
-// A reply of the service: its text, turned back into XML and wrapped in <response>.
+// A reply of the service: its text, turned back into XML and wrapped in <response>, in an XML
+// document of its own.
 class WSReply {
 public:
     explicit WSReply(const QString& text);
-    ~WSReply();
     WSReply(const WSReply&) = delete;
     WSReply& operator=(const WSReply&) = delete;
 
-    // The text content of the first element of that name anywhere in the reply. A reply that
-    // is not XML has no elements: a missing one raises error 91 as the XML DOM did.
+    // The text content of the element that "//name" selects: the first of that name anywhere in
+    // the reply. A reply that is not XML has no elements: a missing one raises error 91 as the
+    // XML DOM did.
     QString node(const QString& name) const;
 
 private:
-    // The text the document was parsed from, in place: it holds the document's names and values.
-    QByteArray m_buffer;
-    std::unique_ptr<pugi::xml_document> m_doc;
+    pl::DOMDocument m_doc;
 };
 
 // What one exchange of a window is made of: its names, script, texts, limit and parser.

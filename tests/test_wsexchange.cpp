@@ -7,6 +7,7 @@
 #include "platform/runtimeerror.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
+#include "support/errorof.h"
 #include "support/hostileserver.h"
 #include "support/windowtest.h"
 
@@ -275,6 +276,14 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
         {"<other>1</other>", nullptr},
         {"resultset 1", nullptr},
         {"<RESULTSET>1</RESULTSET>", nullptr},
+        // Read as XML reads it: white space is text, and what is not well-formed XML has no elements.
+        {"<resultset> </resultset>", " "},
+        {"<resultset>a&amp;b&#x41;<![CDATA[<c>]]></resultset>", "a&bA<c>"},
+        {"<resultset>&nbsp;1</resultset>", nullptr},
+        {"<resultset>&#1;</resultset>", nullptr},
+        {"<resultset>1\x01</resultset>", nullptr},
+        {"</response><resultset>1</resultset><response>", nullptr},
+        {"<?xml version=\"1.0\"?><resultset>1</resultset>", nullptr},
     };
     for (const Case& c : cases) {
         const WSReply reply(QString::fromUtf8(c.text));
@@ -293,6 +302,11 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
     const QString feff(QChar(0xFEFF));
     EXPECT_EQ(WSReply(QStringLiteral("<fname>%1Ann</fname>").arg(feff)).node(QStringLiteral("fname")),
               feff + QStringLiteral("Ann"));
+    // A zero is no character of XML, wherever it stands.
+    for (const QString& text : {QStringLiteral("<resultset>1</resultset>") + QChar(0),
+                                QStringLiteral("<resultset>1") + QChar(0) + QStringLiteral("</resultset>")})
+        EXPECT_EQ(errorOf([&] { WSReply(text).node(QStringLiteral("resultset")); }), pl::errObjectNotSet)
+            << "a zero at " << text.indexOf(QChar(0));
 }
 
 TEST(pageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
