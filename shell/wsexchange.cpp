@@ -5,7 +5,6 @@
 #include "services/httpget.h"
 #include "services/modPelmor.h"
 
-#include "platform/doevents.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
@@ -87,10 +86,11 @@ QString WSReply::node(const QString& name) const
     return m_doc.selectSingleNode(QStringLiteral("//") + name).text();
 }
 
-WSExchange::WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window)
+WSExchange::WSExchange(pl::Form& owner, WSSetup setup, WSSteps steps, WSTickCounter& counter, QWidget* window)
     : QObject(window)
     , m_owner(&owner)
     , m_setup(std::move(setup))
+    , m_steps(std::move(steps))
     , m_timer(pl::timerControl(window, m_setup.timerName, 1000))
     , m_counter(counter)
 {
@@ -145,14 +145,22 @@ QString WSExchange::send(const WSKeys& keys)
     if (m_urlBox)
         m_urlBox->setPlainText(url);
     Navigate2(url);
-    *m_counter = m_setup.startCount;
+    m_counter.reset(m_setup.startCount);
     if (!m_setup.startStatus.isEmpty())
         setStatus(m_setup.startStatus);
     if (m_timer)
         m_timer->start();
-    if (m_setup.yieldAfterSend)
-        pl::DoEvents();
     return url;
+}
+
+bool WSExchange::runStep(std::function<void()> step)
+{
+    // Held by value: the step may close the window, and the exchange with its steps.
+    if (!step)
+        return true;
+    pl::YieldGuard guard(*this, m_owner);
+    step();
+    return guard.loaded();
 }
 
 void WSExchange::dropRequest()
@@ -205,12 +213,13 @@ void WSExchange::tick()
 {
     if (m_timeoutShowing)
         return; // the time-out message is open already
-    const QString progress = m_setup.progressText + QLatin1Char('(') + QString::number(*m_counter) + QLatin1Char(')');
-    if (*m_counter != m_setup.limit) {
+    const QString progress =
+        m_setup.progressText + QLatin1Char('(') + QString::number(m_counter.value()) + QLatin1Char(')');
+    if (!m_counter.reached(m_setup.limit)) {
         setStatus(progress);
-        if (m_setup.yieldOnTick && !pl::YieldGuard(*this, m_owner).yield().loaded())
+        if (!runStep(m_steps.afterProgress))
             return;
-        ++*m_counter;
+        m_counter.advance();
         return;
     }
     setStatus(progress);
@@ -225,32 +234,28 @@ void WSExchange::tick()
     setStatus(m_setup.timeoutStatus);
     if (m_timer)
         m_timer->stop();
-    *m_counter = 0;
+    m_counter.reset();
 }
 
 void WSExchange::parseReply(const ResultHandler& handler)
 {
-    // The handler may close the window, and the exchange with it.
+    // The handler may close the window, and the exchange with it: what the error report needs is
+    // held here.
     pl::YieldGuard guard(*this, m_owner);
     const QString parserName = m_setup.parserName;
-    const QString errorStatus = m_setup.errorStatus;
+    const std::function<void()> beforeErrorReport = m_steps.beforeErrorReport;
     try {
-        if (m_setup.timerOffOnCompletion && m_timer)
-            m_timer->stop();
         if (m_document.trimmed().isEmpty()) {
             resetNavigation();
             return;
         }
-        if (!m_setup.parsingStatus.isEmpty()) {
-            setStatus(m_setup.parsingStatus);
-            if (!guard.yield().loaded())
-                return;
-        }
+        if (!runStep(m_steps.beforeReading))
+            return;
         const WSReply reply(m_document);
         const QString code = reply.node(QStringLiteral("resultset"));
         if (m_timer)
             m_timer->stop();
-        if (m_setup.yieldAfterTimerOff && !guard.yield().loaded())
+        if (!runStep(m_steps.afterTimerOff))
             return;
         handler(code, reply);
         // A handler that closed its window ends the exchange with it.
@@ -258,8 +263,8 @@ void WSExchange::parseReply(const ResultHandler& handler)
             return;
         resetNavigation();
     } catch (const pl::RuntimeError& error) {
-        if (!errorStatus.isEmpty())
-            setStatus(errorStatus);
+        if (beforeErrorReport)
+            beforeErrorReport();
         showErrorReport(error, parserName);
     }
 }
