@@ -8,7 +8,6 @@
 #include "platform/runtimeerror.h"
 #include "services/httpget.h"
 #include "services/modPelmor.h"
-#include "support/errorof.h"
 #include "support/hostileserver.h"
 #include "support/windowtest.h"
 
@@ -271,7 +270,8 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
 {
     struct Case {
         const char* text;
-        const char* code; // nullptr: error 91
+        const char* code;    // nullptr: error 91
+        qsizetype size = -1; // of the text, where it holds a zero
     };
     const Case cases[] = {
         {"<resultset>1</resultset>", "1"},
@@ -293,9 +293,12 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
         {"<resultset>1\x01</resultset>", nullptr},
         {"</response><resultset>1</resultset><response>", nullptr},
         {"<?xml version=\"1.0\"?><resultset>1</resultset>", nullptr},
+        // A zero is no character of XML, wherever it stands.
+        {"<resultset>1</resultset>\0", nullptr, 25},
+        {"<resultset>1\0</resultset>", nullptr, 25},
     };
     for (const Case& c : cases) {
-        const WSReply reply(QString::fromUtf8(c.text));
+        const WSReply reply(QString::fromUtf8(c.text, c.size));
         if (c.code) {
             EXPECT_EQ(reply.node(QStringLiteral("resultset")), QString::fromUtf8(c.code)) << c.text;
         } else {
@@ -311,11 +314,6 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
     const QString feff(QChar(0xFEFF));
     EXPECT_EQ(WSReply(QStringLiteral("<fname>%1Ann</fname>").arg(feff)).node(QStringLiteral("fname")),
               feff + QStringLiteral("Ann"));
-    // A zero is no character of XML, wherever it stands.
-    for (const QString& text : {QStringLiteral("<resultset>1</resultset>") + QChar(0),
-                                QStringLiteral("<resultset>1") + QChar(0) + QStringLiteral("</resultset>")})
-        EXPECT_EQ(errorOf([&] { WSReply(text).node(QStringLiteral("resultset")); }), pl::errObjectNotSet)
-            << "a zero at " << text.indexOf(QChar(0));
 }
 
 TEST(pageText, ReadInTheCharsetThePageNamesElseUtf8ElseWindows1252)
