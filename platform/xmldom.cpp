@@ -28,6 +28,9 @@ struct DOMState {
     // How the loaded file laid out its characters; a save lays them out alike.
     XmlForm form = XmlForm::Ascii;
     bool bom = false;
+    // Whether a text given since the load holds a carriage return: with none there either, a save
+    // need not look for them in the tree.
+    bool returnsGiven = false;
 };
 
 struct DOMNode::Impl {
@@ -82,8 +85,10 @@ bool isXmlChar(char32_t c)
 
 // Text given to the document in UTF-8, without the characters XML cannot carry: a file holding
 // one would not load again, neither here nor in any XML reader.
-QByteArray toXmlUtf8(const QString& text)
+QByteArray toXmlUtf8(DOMState& state, const QString& text)
 {
+    if (text.contains(QLatin1Char('\r')))
+        state.returnsGiven = true;
     const auto unfit = [](QChar c) {
         const char16_t u = c.unicode();
         return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF;
@@ -485,6 +490,10 @@ private:
 // The document in UTF-8, without a byte order mark, in pieces: false when `take` refused one.
 bool serialise(DOMState& state, const Take& take)
 {
+    // A loaded text holds a carriage return only where a reference gave one, decoded in the
+    // source text, which is looked through far faster than the tree.
+    if (!state.returnsGiven && !state.source.contains('\r'))
+        return print(state, take);
     const std::vector<pugi::xml_node> texts = textsWithReturns(state.doc);
     if (texts.empty())
         return print(state, take);
@@ -589,12 +598,12 @@ void DOMNode::setText(const QString& text)
     }
     pugi::xml_node node = d->node;
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-        node.set_value(toXmlUtf8(text).constData());
+        node.set_value(toXmlUtf8(*d->state, text).constData());
         return;
     }
     removeContent(node);
     if (!text.isEmpty())
-        node.append_child(pugi::node_pcdata).set_value(toXmlUtf8(text).constData());
+        node.append_child(pugi::node_pcdata).set_value(toXmlUtf8(*d->state, text).constData());
 }
 
 void DOMNode::appendChild(const DOMNode& child)
@@ -611,7 +620,7 @@ void DOMNode::appendChild(const DOMNode& child)
     pugi::xml_node section = d->node.append_child(pugi::node_cdata);
     if (!section)
         raise(5, QStringLiteral("This operation cannot be performed with a node of this type."));
-    section.set_value(toXmlUtf8(child.d->data).constData());
+    section.set_value(toXmlUtf8(*d->state, child.d->data).constData());
     child.d->node = section;
     child.d->pendingCData = false;
 }
@@ -712,6 +721,7 @@ bool DOMDocument::loadText(XmlText& text, bool plainReferences)
     state.doc.reset();
     state.form = text.form;
     state.bom = text.bom;
+    state.returnsGiven = false;
     state.source = std::move(text.utf8);
     if (state.source.isEmpty())
         return false;
