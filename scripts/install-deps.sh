@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-}" != "run" ]; then
   packages+=(
     libgtest-dev libxcb1-dev python3 python3-pyftpdlib curl php-cli openssl
-    xvfb clang libclang-rt-14-dev clang-format desktop-file-utils
+    xvfb clang libclang-rt-14-dev clang-format desktop-file-utils qt6-tools-private-dev
   )
 fi
 
