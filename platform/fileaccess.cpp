@@ -173,49 +173,110 @@ private:
     qint64 m_written = 0;
 };
 
-// Writes the file through `fill`, which hands every byte to the new file.
-void save(const QString& path, const std::function<void(NewFile&)>& fill)
-{
-    const QByteArray target = QFile::encodeName(finalTarget(path));
-    struct stat old;
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (!exists && errno != ENOENT)
-        raiseFailure(errno);
-    // A pipe, a device or a folder is not replaced by a file, nor is a file we may not write.
-    if (exists && !S_ISREG(old.st_mode))
-        raise(errPathFileAccess, accessError(QStringLiteral("not a regular file")));
-    if (exists && ::access(target.constData(), W_OK) != 0)
-        raiseFailure(errno);
-    NewFile file(target);
-    if (file.fd() < 0)
-        raiseFailure(errno);
-    fill(file);
-    file.replaceTarget(exists ? &old : nullptr);
-}
+// The pieces a writer pushes gather up to this size before they go to the disk: a system call
+// for each of a serialiser's few kilobytes would cost more than the bytes themselves.
+constexpr qint64 kGatherSize = 256 * 1024;
 
 } // namespace
+
+struct SaveStream::Impl {
+    QByteArray target;
+    struct stat old = {};
+    bool exists = false;
+    std::unique_ptr<NewFile> file;
+    std::unique_ptr<char[]> gathered;
+    qint64 used = 0;
+    // False once the save is committed or has failed: no more bytes go in, nothing is committed.
+    bool open = false;
+
+    void ensureOpen() const
+    {
+        if (!open)
+            raise(errPathFileAccess, accessError(QStringLiteral("the save has ended")));
+    }
+};
+
+SaveStream::SaveStream(const QString& path)
+    : d(std::make_unique<Impl>())
+{
+    d->target = QFile::encodeName(finalTarget(path));
+    d->exists = ::stat(d->target.constData(), &d->old) == 0;
+    if (!d->exists && errno != ENOENT)
+        raiseFailure(errno);
+    // A pipe, a device or a folder is not replaced by a file, nor is a file we may not write.
+    if (d->exists && !S_ISREG(d->old.st_mode))
+        raise(errPathFileAccess, accessError(QStringLiteral("not a regular file")));
+    if (d->exists && ::access(d->target.constData(), W_OK) != 0)
+        raiseFailure(errno);
+    d->file = std::make_unique<NewFile>(d->target);
+    if (d->file->fd() < 0)
+        raiseFailure(errno);
+    d->open = true;
+}
+
+SaveStream::~SaveStream() = default;
+
+void SaveStream::write(const char* data, qint64 size)
+{
+    Impl& s = *d;
+    s.ensureOpen();
+    // Whatever is raised below leaves the save ended.
+    s.open = false;
+    while (size > 0) {
+        if (s.used == 0 && size >= kGatherSize) {
+            s.file->write(data, size);
+            break;
+        }
+        if (!s.gathered)
+            s.gathered.reset(new char[kGatherSize]);
+        const qint64 taken = std::min(size, kGatherSize - s.used);
+        std::memcpy(s.gathered.get() + s.used, data, size_t(taken));
+        s.used += taken;
+        data += taken;
+        size -= taken;
+        if (s.used == kGatherSize) {
+            s.file->write(s.gathered.get(), s.used);
+            s.used = 0;
+        }
+    }
+    s.open = true;
+}
+
+void SaveStream::commit()
+{
+    Impl& s = *d;
+    s.ensureOpen();
+    s.open = false;
+    if (s.used > 0)
+        s.file->write(s.gathered.get(), s.used);
+    s.used = 0;
+    s.file->replaceTarget(s.exists ? &s.old : nullptr);
+    s.file.reset();
+}
 
 void saveFile(const QString& path, const QByteArray& bytes)
 {
     // Not through QSaveFile: it buffers small files, and its commit() moves a file whose last
     // buffer never reached a full disk over the old one and reports success. The descriptor tells
     // every failure with its cause.
-    save(path, [&](NewFile& file) { file.write(bytes.constData(), bytes.size()); });
+    SaveStream file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 void saveFile(const QString& path, const ReadPiece& read)
 {
-    save(path, [&](NewFile& file) {
-        const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
-        for (;;) {
-            const qint64 got = read(buffer.get(), kPieceSize);
-            if (got == 0)
-                break;
-            if (got < 0 || got > kPieceSize)
-                raiseFailure(EIO);
-            file.write(buffer.get(), got);
-        }
-    });
+    SaveStream file(path);
+    const std::unique_ptr<char[]> buffer(new char[kPieceSize]);
+    for (;;) {
+        const qint64 got = read(buffer.get(), kPieceSize);
+        if (got == 0)
+            break;
+        if (got < 0 || got > kPieceSize)
+            raiseFailure(EIO);
+        file.write(buffer.get(), got);
+    }
+    file.commit();
 }
 
 void removeLeftoversOfSave(const QString& path)

@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace pl {
@@ -24,6 +28,9 @@ struct DOMState {
     // How the loaded file laid out its characters; a save lays them out alike.
     XmlForm form = XmlForm::Ascii;
     bool bom = false;
+    // Whether a text given since the load holds a carriage return: with none there either, a save
+    // need not look for them in the tree.
+    bool returnsGiven = false;
 };
 
 struct DOMNode::Impl {
@@ -78,8 +85,10 @@ bool isXmlChar(char32_t c)
 
 // Text given to the document in UTF-8, without the characters XML cannot carry: a file holding
 // one would not load again, neither here nor in any XML reader.
-QByteArray toXmlUtf8(const QString& text)
+QByteArray toXmlUtf8(DOMState& state, const QString& text)
 {
+    if (text.contains(QLatin1Char('\r')))
+        state.returnsGiven = true;
     const auto unfit = [](QChar c) {
         const char16_t u = c.unicode();
         return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u == 0xFFFE || u == 0xFFFF;
@@ -315,27 +324,45 @@ bool declarationFirst(const pugi::xml_document& doc, bool declared)
     return true;
 }
 
-struct ByteWriter : pugi::xml_writer {
-    QByteArray bytes;
+// Takes a piece of the document as it is written; false when the document cannot be written so,
+// and nothing more is to be given.
+using Take = std::function<bool(QByteArrayView)>;
+
+// Hands what pugixml writes on. What the output raises is not thrown through pugixml's code: it is
+// held, nothing more is written, and it is raised again once the print has returned.
+struct TakeWriter : pugi::xml_writer {
+    explicit TakeWriter(const Take& take)
+        : take(take)
+    {
+    }
     void write(const void* data, size_t size) override
     {
-        bytes.append(static_cast<const char*>(data), qsizetype(size));
+        if (stopped)
+            return;
+        try {
+            stopped = !take(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+        } catch (...) {
+            error = std::current_exception();
+            stopped = true;
+        }
     }
+    const Take& take;
+    bool stopped = false;
+    std::exception_ptr error;
 };
 
-QByteArray print(const DOMState& state, bool withBom)
+// Prints the document in UTF-8 without a byte order mark, in pieces. Text between the top-level
+// nodes is not kept by the parser: one line each.
+bool print(const DOMState& state, const Take& take)
 {
-    ByteWriter writer;
-    // About the size it was loaded at: the text grows without moving.
-    writer.bytes.reserve(state.source.size() + state.source.size() / 8 + 4096);
-    if (withBom)
-        writer.bytes.append("\xEF\xBB\xBF");
-    // Text between the top-level nodes is not kept by the parser: one line each.
-    for (pugi::xml_node child : state.doc.children()) {
+    TakeWriter writer(take);
+    for (pugi::xml_node child = state.doc.first_child(); child && !writer.stopped; child = child.next_sibling()) {
         child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-        writer.bytes.append('\n');
+        writer.write("\n", 1);
     }
-    return writer.bytes;
+    if (writer.error)
+        std::rethrow_exception(writer.error);
+    return !writer.stopped;
 }
 
 // Texts and CDATA sections holding a carriage return, which pugixml writes as it is: every
@@ -356,37 +383,153 @@ std::vector<pugi::xml_node> textsWithReturns(pugi::xml_document& doc)
     return finder.texts;
 }
 
-// The document in UTF-8, with the byte order mark of a UTF-8 file that had one.
-QByteArray serialise(DOMState& state)
+// The reference pugixml writes for a control character in a text or an attribute value.
+QByteArray controlReference(char c)
 {
-    const bool withBom = state.bom && state.form == XmlForm::Ascii;
-    QByteArray bytes = print(state, withBom);
-    // pugixml writes a carriage return as it is only in a text or a CDATA section.
-    if (!bytes.contains('\r'))
-        return bytes;
-    const std::vector<pugi::xml_node> texts = textsWithReturns(state.doc);
-    if (!texts.empty()) {
-        // Carriage returns go out as references (a CDATA section is cut around each), through a
-        // control character that the document does not hold: pugixml writes it as a reference
-        // in a text and as it is in a CDATA section.
-        const auto reference = [](char c) { return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';'; };
-        char marker = 0;
-        for (char c = 1; c < 32 && !marker; ++c) {
-            if (c != '\t' && c != '\n' && c != '\r' && !bytes.contains(c) && !bytes.contains(reference(c)))
-                marker = c;
+    return QByteArray("&#") + char('0' + c / 10) + char('0' + c % 10) + ';';
+}
+
+// The control character of a reference "&#NN;" that begins at the bytes, or -1.
+int controlReferenceAt(QByteArrayView bytes)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (bytes.size() < 5 || bytes[0] != '&' || bytes[1] != '#' || !digit(bytes[2]) || !digit(bytes[3])
+        || bytes[4] != ';')
+        return -1;
+    const int c = (bytes[2] - '0') * 10 + (bytes[3] - '0');
+    return c < 32 ? c : -1;
+}
+
+// Which control characters a printed document holds, as they are or as references.
+struct ControlsSeen {
+    bool raw[32] = {};
+    bool referred[32] = {};
+    QByteArray tail; // the last bytes of the piece before: a reference may be cut between two
+
+    void look(QByteArrayView piece)
+    {
+        for (const char c : piece) {
+            if (uchar(c) < 32)
+                raw[uchar(c)] = true;
         }
-        if (marker) {
-            std::vector<QByteArray> values;
-            for (pugi::xml_node text : texts) {
-                values.emplace_back(text.value());
-                text.set_value(QByteArray(values.back()).replace('\r', marker).constData());
-            }
-            bytes = print(state, withBom).replace(reference(marker), "&#13;").replace(marker, "]]>&#13;<![CDATA[");
-            for (size_t i = 0; i < texts.size(); ++i)
-                pugi::xml_node(texts[i]).set_value(values[i].constData());
-        }
+        const QByteArray across = tail + piece.first(std::min<qsizetype>(piece.size(), 4)).toByteArray();
+        for (qsizetype at = 0; at < tail.size(); ++at)
+            note(QByteArrayView(across).sliced(at));
+        for (qsizetype at = piece.indexOf('&'); at >= 0; at = piece.indexOf('&', at + 1))
+            note(piece.sliced(at));
+        tail = (tail + piece.last(std::min<qsizetype>(piece.size(), 4)).toByteArray()).right(4);
     }
-    return bytes;
+    void note(QByteArrayView bytes)
+    {
+        const int c = controlReferenceAt(bytes);
+        if (c >= 0)
+            referred[c] = true;
+    }
+};
+
+// Writes the carriage returns that stand for a control character (the marker) as references: its
+// reference in a text, and, where it stands as it is in a CDATA section, a section cut around one.
+class ReturnsWriter {
+public:
+    ReturnsWriter(char marker, const Take& take)
+        : m_reference(controlReference(marker))
+        , m_marker(marker)
+        , m_take(take)
+    {
+    }
+
+    bool put(QByteArrayView in)
+    {
+        qsizetype from = 0;
+        const auto pass = [&](qsizetype to) {
+            const bool taken = to <= from || m_take(in.sliced(from, to - from));
+            from = to;
+            return taken;
+        };
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const char c = in[i];
+            if (m_matched > 0) {
+                from = i + 1;
+                if (c == m_reference[m_matched]) {
+                    if (++m_matched == m_reference.size()) {
+                        m_matched = 0;
+                        if (!m_take("&#13;"))
+                            return false;
+                    }
+                    continue;
+                }
+                // The bytes held were no reference: they go out as they were.
+                from = i;
+                const qsizetype held = std::exchange(m_matched, 0);
+                if (!m_take(QByteArrayView(m_reference).first(held)))
+                    return false;
+            }
+            if (c == '&') {
+                if (!pass(i))
+                    return false;
+                m_matched = 1;
+                from = i + 1;
+            } else if (c == m_marker) {
+                if (!pass(i) || !m_take("]]>&#13;<![CDATA["))
+                    return false;
+                from = i + 1;
+            }
+        }
+        return pass(in.size());
+    }
+
+    bool finish() { return m_matched == 0 || m_take(QByteArrayView(m_reference).first(std::exchange(m_matched, 0))); }
+
+private:
+    const QByteArray m_reference;
+    const char m_marker;
+    const Take& m_take;
+    qsizetype m_matched = 0;
+};
+
+// The document in UTF-8, without a byte order mark, in pieces: false when `take` refused one.
+bool serialise(DOMState& state, const Take& take)
+{
+    // A loaded text holds a carriage return only where a reference gave one, decoded in the
+    // source text, which is looked through far faster than the tree.
+    if (!state.returnsGiven && !state.source.contains('\r'))
+        return print(state, take);
+    const std::vector<pugi::xml_node> texts = textsWithReturns(state.doc);
+    if (texts.empty())
+        return print(state, take);
+    // Carriage returns go out as references (a CDATA section is cut around each), through a
+    // control character that the document does not hold: pugixml writes it as a reference in a
+    // text and as it is in a CDATA section.
+    ControlsSeen seen;
+    print(state, [&seen](QByteArrayView piece) {
+        seen.look(piece);
+        return true;
+    });
+    char marker = 0;
+    for (char c = 1; c < 32 && !marker; ++c) {
+        if (c != '\t' && c != '\n' && c != '\r' && !seen.raw[int(c)] && !seen.referred[int(c)])
+            marker = c;
+    }
+    if (!marker)
+        return print(state, take);
+    // In place and back after: pugixml keeps each value in memory of its own or in the source
+    // text, ours to change alike, and a copy of a long text would double it. The texts hold no
+    // marker of their own: it would have been seen.
+    struct Marked {
+        const std::vector<pugi::xml_node>& texts;
+        char marker;
+        void replace(char from, char to) const
+        {
+            for (const pugi::xml_node& text : texts) {
+                char* value = const_cast<char*>(text.value());
+                std::replace(value, value + std::strlen(value), from, to);
+            }
+        }
+        ~Marked() { replace(marker, '\r'); }
+    } marked{texts, marker};
+    marked.replace('\r', marker);
+    ReturnsWriter returns(marker, take);
+    return print(state, [&returns](QByteArrayView piece) { return returns.put(piece); }) && returns.finish();
 }
 
 } // namespace
@@ -462,12 +605,12 @@ void DOMNode::setText(const QString& text)
     }
     pugi::xml_node node = d->node;
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-        node.set_value(toXmlUtf8(text).constData());
+        node.set_value(toXmlUtf8(*d->state, text).constData());
         return;
     }
     removeContent(node);
     if (!text.isEmpty())
-        node.append_child(pugi::node_pcdata).set_value(toXmlUtf8(text).constData());
+        node.append_child(pugi::node_pcdata).set_value(toXmlUtf8(*d->state, text).constData());
 }
 
 void DOMNode::appendChild(const DOMNode& child)
@@ -484,7 +627,7 @@ void DOMNode::appendChild(const DOMNode& child)
     pugi::xml_node section = d->node.append_child(pugi::node_cdata);
     if (!section)
         raise(5, QStringLiteral("This operation cannot be performed with a node of this type."));
-    section.set_value(toXmlUtf8(child.d->data).constData());
+    section.set_value(toXmlUtf8(*d->state, child.d->data).constData());
     child.d->node = section;
     child.d->pendingCData = false;
 }
@@ -590,6 +733,7 @@ bool DOMDocument::loadText(XmlText& text, bool plainReferences)
     state.doc.reset();
     state.form = text.form;
     state.bom = text.bom;
+    state.returnsGiven = false;
     state.source = std::move(text.utf8);
     if (state.source.isEmpty())
         return false;
@@ -638,7 +782,16 @@ DOMNode DOMDocument::createCDATASection(const QString& data) const
 
 QByteArray DOMDocument::xml() const
 {
-    return serialise(*m_state);
+    QByteArray bytes;
+    // About the size it was loaded at: the text grows without moving.
+    bytes.reserve(m_state->source.size() + m_state->source.size() / 8 + 4096);
+    if (m_state->bom && m_state->form == XmlForm::Ascii)
+        bytes.append("\xEF\xBB\xBF");
+    serialise(*m_state, [&bytes](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    });
+    return bytes;
 }
 
 void DOMDocument::save(const QString& path) const
@@ -647,25 +800,41 @@ void DOMDocument::save(const QString& path) const
     if (!m_state->doc.document_element())
         raise(errObjectNotSet);
     DOMState& state = *m_state;
-    pugi::xml_node declaration = state.doc.first_child();
-    if (declaration.type() != pugi::node_declaration)
-        declaration = pugi::xml_node();
-    QByteArray bytes;
-    if (!encodeXml(serialise(state), declaration.attribute("encoding").value(), state.form, state.bom, bytes)) {
-        // The encoding has no room for a character it was given (it would be lost), or is not
-        // known here: the document is written in UTF-8 and its declaration says so.
-        declaration.attribute("encoding").set_value("UTF-8");
-        state.form = XmlForm::Ascii;
-        state.bom = false;
-        bytes = serialise(state);
-    }
 
     // A read-only file stays as it is, whoever runs the program.
     const QFileInfo info(path);
     if (info.exists() && info.isFile() && !(QFile::permissions(path) & QFileDevice::WriteOwner))
         raise(errPermissionDenied);
 
-    saveFile(path, bytes);
+    // Streamed: the new file is never held whole beside the document.
+    pugi::xml_node declaration = state.doc.first_child();
+    if (declaration.type() != pugi::node_declaration)
+        declaration = pugi::xml_node();
+    {
+        std::optional<SaveStream> file;
+        XmlEncoder encoder(declaration.attribute("encoding").value(), state.form, state.bom,
+                           [&file](const char* data, qint64 size) { file->write(data, size); });
+        if (encoder.isValid()) {
+            file.emplace(path);
+            if (serialise(state, [&encoder](QByteArrayView piece) { return encoder.write(piece); })
+                && encoder.finish()) {
+                file->commit();
+                return;
+            }
+        }
+    }
+    // The encoding has no room for a character it was given (it would be lost), or is not known
+    // here: what was written of the file is dropped, and the document is written in UTF-8 with a
+    // declaration that says so.
+    declaration.attribute("encoding").set_value("UTF-8");
+    state.form = XmlForm::Ascii;
+    state.bom = false;
+    SaveStream file(path);
+    serialise(state, [&file](QByteArrayView piece) {
+        file.write(piece);
+        return true;
+    });
+    file.commit();
 }
 
 } // namespace pl

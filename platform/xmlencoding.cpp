@@ -41,22 +41,6 @@ QByteArray canonicalName(const Converter& converter)
     return QByteArray(ucnv_getName(converter.get(), &status));
 }
 
-bool toUnicode(const Converter& converter, const QByteArray& bytes, QString& out)
-{
-    if (bytes.size() > INT32_MAX / 4)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t needed =
-        ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(), int32_t(bytes.size()), &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-        return false;
-    status = U_ZERO_ERROR;
-    out.resize(needed);
-    ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(out.data()), needed, bytes.constData(),
-                  int32_t(bytes.size()), &status);
-    return U_SUCCESS(status);
-}
-
 // The bytes in UTF-8, converted at once without a UTF-16 copy between.
 bool toUtf8(const Converter& converter, QByteArrayView bytes, QByteArray& out)
 {
@@ -70,21 +54,6 @@ bool toUtf8(const Converter& converter, QByteArrayView bytes, QByteArray& out)
     status = U_ZERO_ERROR;
     out.resize(needed);
     ucnv_toAlgorithmic(UCNV_UTF8, converter.get(), out.data(), needed, bytes.data(), int32_t(bytes.size()), &status);
-    return U_SUCCESS(status);
-}
-
-bool fromUnicode(const Converter& converter, const QString& text, QByteArray& out)
-{
-    if (text.size() > INT32_MAX / 4)
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* units = reinterpret_cast<const UChar*>(text.constData());
-    const int32_t needed = ucnv_fromUChars(converter.get(), nullptr, 0, units, int32_t(text.size()), &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-        return false;
-    status = U_ZERO_ERROR;
-    out.resize(needed);
-    ucnv_fromUChars(converter.get(), out.data(), needed, units, int32_t(text.size()), &status);
     return U_SUCCESS(status);
 }
 
@@ -385,43 +354,246 @@ bool decodeXml(QByteArray bytes, XmlText& out, bool checkedUtf8)
     return QByteArrayView(out.utf8).first(std::min(end, out.utf8.size())) == body.first(end);
 }
 
-bool encodeXml(const QByteArray& utf8, const QByteArray& declared, XmlForm loaded, bool bom, QByteArray& out)
-{
-    out.clear();
-    const bool markInFront = bom && loaded == XmlForm::Ascii;
-    const QByteArrayView text = QByteArrayView(utf8).sliced(markInFront ? 3 : 0);
-    if (namesUtf8(declared) && loaded == XmlForm::Ascii) {
-        out = utf8;
+namespace {
+
+// Two converters joined through UTF-16, for a text given in pieces: a character cut between two
+// pieces waits in the first converter for its rest.
+class Pipe {
+public:
+    Pipe(Converter source, Converter target)
+        : m_source(std::move(source))
+        , m_target(std::move(target))
+        , m_out(new char[kOutSize])
+    {
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool isValid() const { return m_source && m_target; }
+
+    // Converts the bytes and hands what comes out to `take`; with `flush` the text ends there, and
+    // what the converters held back comes out too. False when a converter meets what it cannot
+    // convert, or `take` returns false.
+    bool run(QByteArrayView in, bool flush, const std::function<bool(QByteArrayView)>& take)
+    {
+        const char* source = in.isEmpty() ? "" : in.data();
+        const char* const sourceLimit = source + in.size();
+        for (;;) {
+            char* target = m_out.get();
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_convertEx(m_target.get(), m_source.get(), &target, m_out.get() + kOutSize, &source, sourceLimit,
+                           m_pivot, &m_pivotSource, &m_pivotTarget, m_pivot + kPivotSize, m_reset, flush, &status);
+            m_reset = false;
+            if (target != m_out.get() && !take(QByteArrayView(m_out.get(), target - m_out.get())))
+                return false;
+            if (status != U_BUFFER_OVERFLOW_ERROR)
+                return U_SUCCESS(status);
+        }
+    }
+
+private:
+    static constexpr int kPivotSize = 4096;
+    static constexpr int kOutSize = 64 * 1024;
+    Converter m_source;
+    Converter m_target;
+    std::unique_ptr<char[]> m_out;
+    UChar m_pivot[kPivotSize];
+    UChar* m_pivotSource = m_pivot;
+    UChar* m_pivotTarget = m_pivot;
+    bool m_reset = true;
+};
+
+// The declaration is short and comes first: the end of it is looked for this far.
+constexpr qsizetype kDeclarationLimit = 64 * 1024;
+
+} // namespace
+
+struct XmlEncoder::Impl {
+    enum class Kind { Unknown, Utf8, Wide, Other };
+    Kind kind = Kind::Unknown;
+    Output out;
+    QByteArray mark;
+    bool started = false;
+    bool failed = false;
+    std::unique_ptr<Pipe> forward;
+    // Other encodings: what is written is read back, and kept only where it reads as the text
+    // given, the declaration as it is.
+    std::unique_ptr<Pipe> back;
+    QByteArray unread; // the text given and not read back yet
+    qsizetype read = 0;
+    QByteArray head; // the text up to the end of the declaration
+    qsizetype headEnd = -1;
+    QByteArray headOut; // what was written of it, held until it is compared
+    bool headChecked = false;
+
+    void start()
+    {
+        if (started)
+            return;
+        started = true;
+        if (!mark.isEmpty())
+            out(mark.constData(), mark.size());
+    }
+
+    void noteHead(QByteArrayView text)
+    {
+        if (headEnd >= 0)
+            return;
+        const qsizetype from = std::max<qsizetype>(0, head.size() - 1);
+        head.append(text.first(std::min(text.size(), kDeclarationLimit + 2)));
+        const qsizetype end = head.indexOf("?>", from);
+        if (end >= 0)
+            headEnd = end + 2;
+        else if (head.size() > kDeclarationLimit)
+            headEnd = 1;
+        if (headEnd >= 0)
+            head.truncate(headEnd);
+    }
+
+    // Compares the written head once it is long enough, or at the end of the text (last).
+    bool checkHead(bool last)
+    {
+        if (headChecked)
+            return true;
+        const qsizetype end = headEnd >= 0 ? headEnd : 1;
+        if (!last && (headEnd < 0 || headOut.size() < end))
+            return true;
+        if (QByteArrayView(headOut).first(std::min(end, headOut.size())) != QByteArrayView(head).first(end))
+            return false;
+        headChecked = true;
+        out(headOut.constData(), headOut.size());
+        headOut = QByteArray();
         return true;
     }
-    XmlForm wide = loaded;
-    if (!declared.isEmpty()) {
-        const Converter converter = openConverter(declared);
-        if (!converter)
+
+    bool readBack(QByteArrayView again)
+    {
+        if (again.size() > unread.size() - read || QByteArrayView(unread).sliced(read, again.size()) != again)
             return false;
-        const QByteArray canonical = canonicalName(converter);
-        if (canonical == "UTF-8") {
-            out = utf8;
+        read += again.size();
+        return true;
+    }
+
+    bool written(QByteArrayView bytes)
+    {
+        if (!back->run(bytes, false, [this](QByteArrayView again) { return readBack(again); }))
+            return false;
+        if (headChecked) {
+            out(bytes.data(), bytes.size());
             return true;
         }
-        if (!wideFormOf(canonical, loaded, wide)) {
-            // Kept only where the bytes read back as the same text, the declaration as it is.
-            const QString unicode = QString::fromUtf8(text);
-            const qsizetype end = text.indexOf("?>") + 2;
-            QString back;
-            return fromUnicode(converter, unicode, out)
-                && QByteArrayView(out).first(std::min(end, out.size())) == text.first(end)
-                && toUnicode(converter, out, back) && back == unicode;
-        }
-        // A wide form it was not loaded in gets its byte order mark, which the XML reader needs.
-        if (wide != loaded)
-            bom = true;
+        headOut.append(bytes);
+        return checkHead(false);
     }
-    if (!fromUnicode(openConverter(formName(wide)), QString::fromUtf8(text), out))
-        return false;
+
+    bool writeOther(QByteArrayView text, bool last)
+    {
+        noteHead(text);
+        unread.append(text);
+        const auto take = [this](QByteArrayView bytes) { return written(bytes); };
+        if (!forward->run(text, last, take)
+            || (last && !back->run({}, true, [this](QByteArrayView again) { return readBack(again); })))
+            return false;
+        unread.remove(0, read);
+        read = 0;
+        return (!last || unread.isEmpty()) && checkHead(last);
+    }
+};
+
+XmlEncoder::XmlEncoder(const QByteArray& declared, XmlForm loaded, bool bom, Output out)
+    : d(std::make_unique<Impl>())
+{
+    d->out = std::move(out);
+    XmlForm wide = loaded;
+    bool utf8 = namesUtf8(declared) && loaded == XmlForm::Ascii;
+    if (!utf8 && !declared.isEmpty()) {
+        Converter converter = openConverter(declared);
+        if (!converter)
+            return;
+        const QByteArray canonical = canonicalName(converter);
+        if (canonical == "UTF-8") {
+            utf8 = true;
+        } else if (!wideFormOf(canonical, loaded, wide)) {
+            d->kind = Impl::Kind::Other;
+            d->forward = std::make_unique<Pipe>(openConverter("UTF-8"), std::move(converter));
+            d->back = std::make_unique<Pipe>(openConverter(declared), openConverter("UTF-8"));
+            if (!d->forward->isValid() || !d->back->isValid())
+                d->kind = Impl::Kind::Unknown;
+            return;
+        } else if (wide != loaded) {
+            // A wide form it was not loaded in gets its byte order mark, which the XML reader needs.
+            bom = true;
+        }
+    }
+    if (utf8) {
+        d->kind = Impl::Kind::Utf8;
+        if (bom && loaded == XmlForm::Ascii)
+            d->mark = byteOrderMark(XmlForm::Ascii);
+        return;
+    }
+    d->forward = std::make_unique<Pipe>(openConverter("UTF-8"), openConverter(formName(wide)));
+    d->kind = d->forward->isValid() ? Impl::Kind::Wide : Impl::Kind::Unknown;
     if (bom)
-        out.prepend(byteOrderMark(wide));
-    return true;
+        d->mark = byteOrderMark(wide);
+}
+
+XmlEncoder::~XmlEncoder() = default;
+
+bool XmlEncoder::isValid() const
+{
+    return d->kind != Impl::Kind::Unknown;
+}
+
+bool XmlEncoder::write(QByteArrayView utf8)
+{
+    Impl& s = *d;
+    if (s.failed || s.kind == Impl::Kind::Unknown)
+        return false;
+    s.start();
+    switch (s.kind) {
+    case Impl::Kind::Utf8:
+        s.out(utf8.data(), utf8.size());
+        return true;
+    case Impl::Kind::Wide:
+        s.failed = !s.forward->run(utf8, false, [&s](QByteArrayView bytes) {
+            s.out(bytes.data(), bytes.size());
+            return true;
+        });
+        break;
+    case Impl::Kind::Other:
+        s.failed = !s.writeOther(utf8, false);
+        break;
+    case Impl::Kind::Unknown:
+        break;
+    }
+    return !s.failed;
+}
+
+bool XmlEncoder::finish()
+{
+    Impl& s = *d;
+    if (s.failed || s.kind == Impl::Kind::Unknown)
+        return false;
+    s.start();
+    switch (s.kind) {
+    case Impl::Kind::Utf8:
+        break;
+    case Impl::Kind::Wide:
+        s.failed = !s.forward->run({}, true, [&s](QByteArrayView bytes) {
+            s.out(bytes.data(), bytes.size());
+            return true;
+        });
+        break;
+    case Impl::Kind::Other:
+        s.failed = !s.writeOther({}, true);
+        break;
+    case Impl::Kind::Unknown:
+        break;
+    }
+    // Nothing more is taken.
+    const bool done = !s.failed;
+    s.failed = true;
+    return done;
 }
 
 } // namespace pl

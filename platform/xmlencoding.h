@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+#include <memory>
+
 namespace pl {
 
 // How the bytes of an XML file carry their characters: UTF-8 or another encoding that keeps
@@ -40,10 +43,32 @@ qsizetype xmlCharactersUpTo(QByteArrayView utf8);
 // bytes passed xmlCharacters already.
 bool decodeXml(QByteArray bytes, XmlText& out, bool checkedUtf8 = false);
 
-// The UTF-8 text of a document in the encoding its declaration names (declared, "" for none),
-// laid out as it was loaded (form, byte order mark). A document loaded from UTF-8 with a byte
-// order mark carries it in front of the text already. False when the encoding is unknown or a
-// character of the text cannot be written in it.
-bool encodeXml(const QByteArray& utf8, const QByteArray& declared, XmlForm loaded, bool bom, QByteArray& out);
+// Writes the UTF-8 text of a document, given in pieces, in the encoding its declaration names
+// (declared, "" for none), laid out as the document was loaded (form, byte order mark), and hands
+// the bytes to `out` in pieces as they are made: memory stays the same whatever the text's size.
+// The text given carries no byte order mark: the encoder writes the one the document was loaded
+// with, and the one a UTF-16 or UTF-32 form needs that it was not loaded in. What `out` raises
+// goes through to the caller of write or finish.
+class XmlEncoder {
+public:
+    using Output = std::function<void(const char* data, qint64 size)>;
+    XmlEncoder(const QByteArray& declared, XmlForm loaded, bool bom, Output out);
+    ~XmlEncoder();
+    XmlEncoder(const XmlEncoder&) = delete;
+    XmlEncoder& operator=(const XmlEncoder&) = delete;
+
+    // False when the encoding is not known here: nothing can be written in it.
+    bool isValid() const;
+    // False when a character of the text cannot be written in the encoding and read back as the
+    // same character, or when the encoding would not write the declaration as it is: the text
+    // cannot be written so, and what went out is no document. Nothing more is taken then.
+    bool write(QByteArrayView utf8);
+    // The end of the text; false as write.
+    bool finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace pl

@@ -1,6 +1,7 @@
 #include "support/apptest.h"
 #include "support/errorof.h"
 
+#include "platform/fileaccess.h"
 #include "platform/filecopy.h"
 #include "platform/runtimeerror.h"
 #include "platform/xmldom.h"
@@ -192,4 +193,70 @@ TEST_F(FileAccess, ADocumentSaveKilledAtAnyMomentLeavesOneWholeVersion)
         }
     }
     std::printf("%lld of %d kills left a whole new file beside the document\n", qlonglong(leftovers.size()), kKills);
+}
+
+// A writer pushes its bytes in pieces of any size: small ones gathered, large ones straight
+// through. The old file stays as it was until the commit, and then holds every byte.
+TEST_F(FileAccess, ASavePushedInPiecesCarriesEveryByteAndReplacesTheFileAtItsCommit)
+{
+    QRandomGenerator random(23);
+    const qint64 sizes[] = {1, 0, 3, 300 * 1024, 7, 2 * (1 << 20) + 5, 256 * 1024, 100 * 1024, 1};
+    QByteArray bytes;
+    for (const qint64 size : sizes) {
+        QByteArray piece(size, Qt::Uninitialized);
+        for (char& b : piece)
+            b = char(random.bounded(256));
+        bytes += piece;
+    }
+    const QString path = writeFile(QStringLiteral("Files/news.prd"), "older");
+    const int error = errorOf([&] {
+        pl::SaveStream file(path);
+        qsizetype at = 0;
+        for (const qint64 size : sizes) {
+            file.write(bytes.constData() + at, size);
+            at += size;
+            ASSERT_EQ(readFile(path), QByteArray("older"));
+        }
+        file.commit();
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(readFile(path) == bytes);
+    EXPECT_EQ(entries(filesPath()), QStringList{QStringLiteral("news.prd")});
+}
+
+// A save dropped before its commit, a failure or not, leaves the old file whole, or no file where
+// there was none, and nothing beside it.
+TEST_F(FileAccess, ASavePushedInPiecesAndDroppedLeavesTheOldFileWhole)
+{
+    const struct {
+        const char* name;
+        qint64 written;
+        bool raises;
+    } cases[] = {
+        {"nothing written", 0, false},
+        {"some bytes gathered", 10, false},
+        {"bytes on the disk", 3 * (1 << 20), false},
+        {"the writer raised", 3 * (1 << 20), true},
+    };
+    for (const auto& c : cases) {
+        for (const bool existed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (existed ? ", over a file" : ", no file before"));
+            QDir(filesPath()).removeRecursively();
+            QDir().mkpath(filesPath());
+            const QString path = filesPath(QStringLiteral("news.prd"));
+            if (existed)
+                writeFile(QStringLiteral("Files/news.prd"), "older");
+            const int error = errorOf([&] {
+                pl::SaveStream file(path);
+                file.write(QByteArray(c.written, 'n'));
+                if (c.raises)
+                    pl::raise(pl::errPermissionDenied);
+            });
+            EXPECT_EQ(error, c.raises ? pl::errPermissionDenied : 0);
+            EXPECT_EQ(entries(filesPath()), existed ? QStringList{QStringLiteral("news.prd")} : QStringList());
+            if (existed) {
+                EXPECT_EQ(readFile(path), QByteArray("older"));
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "support/editortest.h"
 #include "support/errorof.h"
 
+#include "platform/fileaccess.h"
 #include "platform/filecopy.h"
 #include "platform/registry.h"
 #include "platform/runtimeerror.h"
@@ -223,6 +224,42 @@ TEST_F(FullDisk, ADocumentSaveWithoutRoomRaisesDiskFullAndKeepsTheOldFile)
         EXPECT_EQ(reloaded.selectSingleNode(QStringLiteral("//title")).text(), QStringLiteral("Old news"));
         EXPECT_EQ(m_disk.files(m_mount), (QStringList{QStringLiteral("Files/news.prd"), QStringLiteral("filler")}))
             << "no part of the new file left behind";
+    }
+}
+
+// Pushed in pieces, the bytes that find no room raise disk full where they reach the disk: at a
+// write when they are many, at the commit when they were gathered. A save that failed commits
+// nothing after, not even the bytes that did reach the disk.
+TEST_F(FullDisk, ASavePushedInPiecesWithoutRoomRaisesDiskFullAndCommitsNothing)
+{
+    const QString path = m_mount + QStringLiteral("/Files/news.prd");
+    const struct {
+        const char* name;
+        qint64 piece;
+        int pieces;
+    } cases[] = {{"small pieces, gathered", 1024, 24}, {"one piece of 300 KB", 300 * 1024, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_disk.clear();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        pl::saveFile(path, document(QStringLiteral("Old news")));
+        const QByteArray before = fileBytes(path);
+        m_disk.leaveFree(4096);
+
+        pl::SaveStream file(path);
+        QString description;
+        const int error = errorOf(
+            [&] {
+                for (int i = 0; i < c.pieces; ++i)
+                    file.write(QByteArray(c.piece, 'n'));
+                file.commit();
+            },
+            &description);
+        EXPECT_EQ(error, pl::errDiskFull);
+        EXPECT_EQ(description, QStringLiteral("Disk full"));
+        EXPECT_NE(errorOf([&] { file.commit(); }), 0) << "a failed save commits nothing";
+        EXPECT_TRUE(fileBytes(path) == before);
+        EXPECT_EQ(m_disk.files(m_mount), (QStringList{QStringLiteral("Files/news.prd"), QStringLiteral("filler")}));
     }
 }
 

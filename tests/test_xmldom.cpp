@@ -2,8 +2,11 @@
 #include "support/errorof.h"
 
 #include "platform/xmldom.h"
+#include "platform/xmlencoding.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstdlib>
@@ -418,6 +421,207 @@ TEST_F(XmlDom, ALeadingFeffIsACharacterOfTheTextInEveryEncoding)
             doc.selectSingleNode(QStringLiteral("//d")).setText(feff + QStringLiteral("d"));
             doc.save(path);
         }
+    }
+}
+
+namespace {
+
+// What the encoder writes of the text, given in pieces of the size asked (0: at once); empty when
+// it refused the text.
+QByteArray encodeInPieces(const QByteArray& utf8, const char* declared, pl::XmlForm loaded, bool bom, qsizetype piece)
+{
+    QByteArray out;
+    pl::XmlEncoder encoder(declared, loaded, bom, [&out](const char* data, qint64 size) { out.append(data, size); });
+    if (!encoder.isValid())
+        return {};
+    const qsizetype step = piece > 0 ? piece : std::max<qsizetype>(1, utf8.size());
+    for (qsizetype at = 0; at < utf8.size(); at += step) {
+        if (!encoder.write(QByteArrayView(utf8).sliced(at, std::min(step, utf8.size() - at))))
+            return {};
+    }
+    return encoder.finish() ? out : QByteArray();
+}
+
+} // namespace
+
+// A save writes the document in pieces as it is serialised: a character, the declaration or an
+// escape sequence of a stateful encoding cut between two pieces comes out as from the whole text.
+TEST_F(XmlDom, TheEncoderWritesATextInPiecesAsAtOnce)
+{
+    using pl::XmlForm;
+    const struct {
+        const char* declared;
+        XmlForm loaded;
+        bool bom;
+        const char* decoder; // reads the bytes back
+        const char* body;
+    } cases[] = {
+        {"UTF-8", XmlForm::Ascii, true, "UTF-8", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9D\x84\x9E"},
+        {"UTF-16", XmlForm::Utf16BE, true, "UTF-16", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9D\x84\x9E"},
+        {"UTF-16LE", XmlForm::Utf16LE, false, "UTF-16LE", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9D\x84\x9E"},
+        {"UTF-32", XmlForm::Utf32LE, true, "UTF-32", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9D\x84\x9E"},
+        {"windows-1252", XmlForm::Ascii, false, "windows-1252", "caf\xC3\xA9 \xE2\x82\xAC \xC5\x93"},
+        {"Shift_JIS", XmlForm::Ascii, false, "Shift_JIS", "\xE6\x97\xA5\xE6\x9C\xAC a \xE3\x81\x8B\xE3\x81\xAA"},
+        {"ISO-2022-JP", XmlForm::Ascii, false, "ISO-2022-JP",
+         "\xE6\x97\xA5\xE6\x9C\xAC a \xE3\x81\x8B\xE3\x81\xAA b\xE6\x97\xA5"},
+        {"GB18030", XmlForm::Ascii, false, "GB18030", "caf\xC3\xA9 \xE2\x98\x83 \xF0\x9D\x84\x9E \xEF\xBB\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const QByteArray text = QByteArray("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?>\n<r>" + c.body
+            + "</r>\n<!-- " + c.body + " -->\n";
+        const QByteArray whole = encodeInPieces(text, c.declared, c.loaded, c.bom, 0);
+        ASSERT_FALSE(whole.isEmpty());
+        QStringDecoder decoder(c.decoder);
+        EXPECT_EQ(decoder.decode(whole), QString::fromUtf8(text));
+        EXPECT_FALSE(decoder.hasError());
+        for (const qsizetype piece : {1, 2, 3, 5, 7, 64}) {
+            EXPECT_EQ(encodeInPieces(text, c.declared, c.loaded, c.bom, piece), whole) << "pieces of " << piece;
+        }
+    }
+}
+
+// The text is refused wherever the piece ends that holds a character the encoding has no room
+// for, and so is a declaration the encoding would not write as it is; nothing more is taken then.
+TEST_F(XmlDom, TheEncoderRefusesATextItCannotWriteWhereverItsPiecesEnd)
+{
+    const struct {
+        const char* declared;
+        QByteArray text;
+    } cases[] = {
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>caf\xC3\xA9 \xE2\x98\x83</r>\n"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\xE2\x82\xAC</r>\n"},
+        {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r>\xF0\x9D\x84\x9E</r>\n"},
+        {"IBM037", "<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<r>plain</r>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declared);
+        for (const qsizetype piece : {0, 1, 2, 3, 7}) {
+            EXPECT_TRUE(encodeInPieces(c.text, c.declared, pl::XmlForm::Ascii, false, piece).isEmpty())
+                << "pieces of " << piece;
+        }
+        QByteArray out;
+        pl::XmlEncoder encoder(c.declared, pl::XmlForm::Ascii, false,
+                               [&out](const char* data, qint64 size) { out.append(data, size); });
+        EXPECT_FALSE(encoder.write(c.text) && encoder.finish());
+        EXPECT_FALSE(encoder.write("<r/>"));
+        EXPECT_FALSE(encoder.finish());
+    }
+    EXPECT_FALSE(pl::XmlEncoder("x-no-such-thing", pl::XmlForm::Ascii, false, [](const char*, qint64) {}).isValid());
+}
+
+// A document far larger than the pieces it is saved in, in each encoding: the file holds what the
+// whole text would give in that encoding, and reads back as it was.
+TEST_F(XmlDom, ALargeDocumentIsSavedInItsEncodingAsAWholeTextWouldBe)
+{
+    const struct {
+        const char* declared;
+        const char* encoder; // writes the file and the bytes expected
+        bool bom;
+        QString letters; // what the encoding holds beyond ASCII
+    } cases[] = {
+        {"UTF-8", "UTF-8", false, QString::fromUtf8("\u00e9 \u2603 \U0001D11E")},
+        {"UTF-8", "UTF-8", true, QString::fromUtf8("\u00e9 \u2603 \U0001D11E")},
+        {"UTF-16", "UTF-16LE", true, QString::fromUtf8("\u00e9 \u2603 \U0001D11E")},
+        {"UTF-16", "UTF-16BE", true, QString::fromUtf8("\u00e9 \u2603 \U0001D11E")},
+        {"UTF-32", "UTF-32LE", true, QString::fromUtf8("\u00e9 \u2603 \U0001D11E")},
+        {"windows-1252", "windows-1252", false, QString::fromUtf8("\u00e9 \u20ac \u0153")},
+        {"Shift_JIS", "Shift_JIS", false, QString::fromUtf8("\u65e5\u672c \u304b\u306a")},
+    };
+    QString line = QStringLiteral("line &amp; &lt;tag&gt; ");
+    for (int i = 0; i < 3; ++i)
+        line += QStringLiteral("%1 words between ").arg(i);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + (c.bom ? " with a byte order mark" : ""));
+        QString body;
+        while (body.size() < 600 * 1000)
+            body += line + c.letters + QLatin1Char('\n');
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r><a>%2</a><b/></r>\n")
+                                .arg(QString::fromLatin1(c.declared), body);
+        const QString path = writeFile(QStringLiteral("Files/large.xml"), encoded(xml, c.encoder, c.bom));
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.load(path));
+        doc.selectSingleNode(QStringLiteral("//b")).setText(c.letters);
+        doc.save(path);
+        const QByteArray saved = readFile(path);
+        QByteArray text = doc.xml();
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text.remove(0, 3);
+        EXPECT_TRUE(saved == encoded(QString::fromUtf8(text), c.encoder, c.bom)) << saved.size() << " bytes saved";
+        pl::DOMDocument back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_TRUE(back.selectSingleNode(QStringLiteral("//a")).text()
+                    == doc.selectSingleNode(QStringLiteral("//a")).text());
+        EXPECT_EQ(back.selectSingleNode(QStringLiteral("//b")).text(), c.letters);
+        EXPECT_EQ(QDir(filesPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("large.xml")});
+    }
+}
+
+// A character the encoding has no room for, met after megabytes were written, or a declaration
+// the encoding would not write as it is: the file goes over to UTF-8 and says so, and nothing of
+// the first try stays beside it.
+TEST_F(XmlDom, ADocumentItsEncodingCannotHoldGoesOverToUtf8EvenLate)
+{
+    const QByteArray long1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r><a>"
+        + QByteArray(3 * 1000 * 1000, 'x') + "caf\xE9</a><b/></r>\n";
+    const QString path = writeFile(QStringLiteral("Files/late.xml"), long1252);
+    pl::DOMDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    doc.selectSingleNode(QStringLiteral("//b")).setText(QString::fromUtf8("\u2603"));
+    doc.save(path);
+    QByteArray expected = long1252;
+    expected.replace("windows-1252", "UTF-8").replace("caf\xE9", "caf\xC3\xA9").replace("<b/>", "<b>\xE2\x98\x83</b>");
+    EXPECT_TRUE(readFile(path) == expected);
+    EXPECT_EQ(QDir(filesPath()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("late.xml")});
+
+    pl::DOMDocument ebcdic;
+    ASSERT_TRUE(ebcdic.loadXML(QStringLiteral("<?xml version=\"1.0\" encoding=\"IBM037\"?>\n<r>plain</r>")));
+    ebcdic.save(path);
+    EXPECT_EQ(readFile(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>plain</r>\n"));
+}
+
+// Carriage returns in a text and a CDATA section, long or short, the short ones beside a section
+// that holds the references of the first control characters as they are: each reads back as it
+// was given.
+TEST_F(XmlDom, CarriageReturnsInALargeDocumentReadBackAsGiven)
+{
+    // No "&": bare in a CDATA section, it has the load decode the references itself, which the
+    // sanitizers' string checks make slow over megabytes.
+    const QString line = QStringLiteral("a line\r\nwith a lone\rreturn <more>\n");
+    const struct {
+        const char* name;
+        qsizetype size;
+        QString held;
+    } cases[] = {
+        {"two megabytes", 2 * 1000 * 1000, QString()},
+        {"beside references to control characters", 100, QStringLiteral("&#01; &#02;")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        while (text.size() < c.size)
+            text += line;
+        pl::DOMDocument doc;
+        ASSERT_TRUE(doc.loadXML(QStringLiteral("<r><a/><b/><c/></r>")));
+        doc.selectSingleNode(QStringLiteral("//a")).setText(text);
+        doc.selectSingleNode(QStringLiteral("//b")).appendChild(doc.createCDATASection(text));
+        if (!c.held.isEmpty())
+            doc.selectSingleNode(QStringLiteral("//c")).appendChild(doc.createCDATASection(c.held));
+        const QString path = filesPath(QStringLiteral("cr.xml"));
+        doc.save(path);
+        const QByteArray saved = readFile(path);
+        EXPECT_TRUE(saved.startsWith("<r><a>a line&#13;\nwith a lone&#13;return &lt;more&gt;\n"));
+        EXPECT_TRUE(saved.contains("<b><![CDATA[a line]]>&#13;<![CDATA[\nwith a lone]]>&#13;<![CDATA[return"));
+        EXPECT_TRUE(saved.endsWith(c.held.isEmpty() ? QByteArray("<c/></r>\n")
+                                                    : "<c><![CDATA[" + c.held.toUtf8() + "]]></c></r>\n"));
+        EXPECT_FALSE(saved.contains('\r'));
+        EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("//a")).text() == text) << "the document keeps its returns";
+        EXPECT_TRUE(doc.selectSingleNode(QStringLiteral("//b")).text() == text);
+        pl::DOMDocument back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_TRUE(back.selectSingleNode(QStringLiteral("//a")).text() == text);
+        EXPECT_TRUE(back.selectSingleNode(QStringLiteral("//b")).text() == text);
+        EXPECT_EQ(back.selectSingleNode(QStringLiteral("//c")).text(), c.held);
     }
 }
 
