@@ -285,8 +285,8 @@ void EditorForm::Upload_Click()
     }
     if (!Session::instance().state().gboolLoggedIn) {
         if (pl::MsgBox(QStringLiteral("Process could not be continued, please logged in first."),
-                       pl::vbOKCancel | pl::vbQuestion, gstrAppTitle)
-            == pl::vbOK)
+                       pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::Question, gstrAppTitle)
+            == pl::MsgBoxResult::Ok)
             Session::instance().requestStartWindow();
         return;
     }
@@ -294,11 +294,11 @@ void EditorForm::Upload_Click()
     if (mstrFileToOpen.isEmpty()) {
         if (mboolHasContent()) {
             pl::MsgBox(QStringLiteral("This document hasn't been saved yet. You must save it first before uploading."),
-                       pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+                       pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, gstrAppTitle);
             mSaveFile();
         } else {
-            pl::MsgBox(QStringLiteral("Please open the file you wanted to upload."), pl::vbOKOnly | pl::vbInformation,
-                       gstrAppTitle);
+            pl::MsgBox(QStringLiteral("Please open the file you wanted to upload."), pl::MsgBoxButtons::OkOnly,
+                       pl::MsgBoxIcon::Information, gstrAppTitle);
             Open_Click();
         }
         // Cancelled, failed, or the window was closed meanwhile.
@@ -308,8 +308,8 @@ void EditorForm::Upload_Click()
     if (mstrMemberID.isEmpty() || mstrMemberID == QLatin1String("0"))
         mUpdateFileOwnerTag();
     if (pl::MsgBox(QStringLiteral("You are about to upload this document to Pelmor Server, are you certain?"),
-                   pl::vbYesNo | pl::vbQuestion, gstrAppTitle)
-        != pl::vbYes)
+                   pl::MsgBoxButtons::YesNo, pl::MsgBoxIcon::Question, gstrAppTitle)
+        != pl::MsgBoxResult::Yes)
         return;
     // Held until the upload ends, however it ends.
     const pl::ReentryGuard guard(uploading);
@@ -335,7 +335,8 @@ void EditorForm::mUploadDocument()
 void EditorForm::uploadCompleted()
 {
     setStatus(QStringLiteral("Uploading completed..."));
-    pl::MsgBox(QStringLiteral("Uploading completed."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+    pl::MsgBox(QStringLiteral("Uploading completed."), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information,
+               gstrAppTitle);
 }
 
 void EditorForm::mFillContactInformation()
@@ -394,7 +395,8 @@ void EditorForm::mOpenFile()
         mobjXMLDoc.load(filesFolder() + mstrFileToOpen);
         if (mobjXMLDoc.documentElement().isNothing()) {
             setStatus(mstrFileToOpen + QStringLiteral(" is empty"));
-            pl::MsgBox(QStringLiteral("Document is empty."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+            pl::MsgBox(QStringLiteral("Document is empty."), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Exclamation,
+                       gstrAppTitle);
             return;
         }
         mobjXMLNode = mobjXMLDoc.selectSingleNode(QStringLiteral("//item"));
@@ -458,7 +460,8 @@ void EditorForm::mSaveFile()
             mobjXMLDoc.load(pl::AppPath() + QStringLiteral("/Templates/") + m_kind.templateName);
             if (mobjXMLDoc.documentElement().isNothing()) {
                 setStatus(QStringLiteral("Invalid template"));
-                pl::MsgBox(QStringLiteral("Invalid template."), pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+                pl::MsgBox(QStringLiteral("Invalid template."), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Exclamation,
+                           gstrAppTitle);
                 return;
             }
         }

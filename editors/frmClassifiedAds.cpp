@@ -148,8 +148,8 @@ void frmClassifiedAds::mUploadDocument()
 {
     const auto failed = [](const QString& status) {
         setStatus(status);
-        pl::MsgBox(QStringLiteral("An error has been encountered during uploading."), pl::vbOKOnly | pl::vbInformation,
-                   gstrAppTitle);
+        pl::MsgBox(QStringLiteral("An error has been encountered during uploading."), pl::MsgBoxButtons::OkOnly,
+                   pl::MsgBoxIcon::Information, gstrAppTitle);
     };
     // The names are taken now: the window may be closed while a file is on its way.
     const QString logo = ui->contactBlock->LogoFileName->text();

@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStyle>
-#include <algorithm>
-#include <iterator>
 
 namespace pl {
 
@@ -17,48 +14,52 @@ namespace {
 // What each set of buttons shows, which button Esc presses, what a box closed or gone while open
 // answers, and what the test seam answers when no answer is queued.
 struct ButtonSet {
-    int style;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton escape;
-    int closed;
-    int byDefault;
+    MsgBoxResult closed;
+    MsgBoxResult byDefault;
 };
 
-const ButtonSet kButtonSets[] = {
-    {vbOKOnly, QMessageBox::Ok, QMessageBox::NoButton, vbOK, vbOK},
-    {vbOKCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, vbCancel, vbOK},
-    {vbYesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, vbNo, vbYes},
-};
-
-// A style with buttons we do not know shows OK alone.
-const ButtonSet& buttonSet(int style)
+ButtonSet buttonSet(MsgBoxButtons buttons)
 {
-    const auto found = std::find_if(std::begin(kButtonSets), std::end(kButtonSets),
-                                    [style](const ButtonSet& set) { return set.style == (style & 7); });
-    return found == std::end(kButtonSets) ? kButtonSets[0] : *found;
+    switch (buttons) {
+    case MsgBoxButtons::OkCancel:
+        return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, MsgBoxResult::Cancel, MsgBoxResult::Ok};
+    case MsgBoxButtons::YesNo:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No, MsgBoxResult::No, MsgBoxResult::Yes};
+    case MsgBoxButtons::OkOnly:
+        break;
+    }
+    return {QMessageBox::Ok, QMessageBox::NoButton, MsgBoxResult::Ok, MsgBoxResult::Ok};
 }
 
-QMessageBox::Icon iconOf(int style)
+QMessageBox::Icon iconOf(MsgBoxIcon icon)
 {
-    static const QHash<int, QMessageBox::Icon> icons = {
-        {vbCritical, QMessageBox::Critical},
-        {vbQuestion, QMessageBox::Question},
-        {vbExclamation, QMessageBox::Warning},
-        {vbInformation, QMessageBox::Information},
-    };
-    return icons.value(style & 0x70, QMessageBox::NoIcon);
+    switch (icon) {
+    case MsgBoxIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgBoxIcon::Question:
+        return QMessageBox::Question;
+    case MsgBoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgBoxIcon::Information:
+        return QMessageBox::Information;
+    case MsgBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
 }
 
 // The answer for the button clicked; anything else is the box closed or gone.
-int answerOf(int clicked, const ButtonSet& set)
+MsgBoxResult answerOf(int clicked, const ButtonSet& set)
 {
     switch (clicked) {
     case QMessageBox::Ok:
-        return vbOK;
+        return MsgBoxResult::Ok;
     case QMessageBox::Yes:
-        return vbYes;
+        return MsgBoxResult::Yes;
     case QMessageBox::No:
-        return vbNo;
+        return MsgBoxResult::No;
     default:
         return set.closed;
     }
@@ -77,15 +78,15 @@ void makeRoomForTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
-int showDialog(const QString& prompt, int style, const QString& title)
+MsgBoxResult showDialog(const QString& prompt, MsgBoxButtons buttons, MsgBoxIcon icon, const QString& title)
 {
     // On the heap: the window that owns the box may be unloaded while the box is open (a reply
     // that lands meanwhile), and the box goes with it.
     QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
     box->setWindowTitle(title);
     box->setText(prompt);
-    box->setIcon(iconOf(style));
-    const ButtonSet& set = buttonSet(style);
+    box->setIcon(iconOf(icon));
+    const ButtonSet set = buttonSet(buttons);
     box->setStandardButtons(set.buttons);
     box->setEscapeButton(set.escape);
     makeRoomForTitle(*box);
@@ -97,11 +98,11 @@ int showDialog(const QString& prompt, int style, const QString& title)
 
 } // namespace
 
-int MsgBox(const QString& prompt, int style, const QString& title)
+MsgBoxResult MsgBox(const QString& prompt, MsgBoxButtons buttons, MsgBoxIcon icon, const QString& title)
 {
     if (!MessageBoxSeam::isEnabled())
-        return showDialog(prompt, style, title);
-    return MessageBoxSeam::answer({prompt, style, title}).value_or(buttonSet(style).byDefault);
+        return showDialog(prompt, buttons, icon, title);
+    return MessageBoxSeam::answer({prompt, buttons, icon, title}).value_or(buttonSet(buttons).byDefault);
 }
 
 } // namespace pl

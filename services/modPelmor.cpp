@@ -42,12 +42,13 @@ QString GetFileName(const QString& strPath, bool bNoExtension)
 
 void inform(const QString& text)
 {
-    pl::MsgBox(text, pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+    pl::MsgBox(text, pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, gstrAppTitle);
 }
 
 void showErrorReport(const pl::RuntimeError& error, const QString& procedure)
 {
-    pl::MsgBox(pl::errorReportText(error, procedure), pl::vbOKOnly | pl::vbCritical, gstrAppTitle);
+    pl::MsgBox(pl::errorReportText(error, procedure), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Critical,
+               gstrAppTitle);
 }
 
 QString Trim(const QString& text)

@@ -21,7 +21,7 @@ const int errTypeMismatch = 13;
 void reportRegistryError(const pl::RuntimeError& error, const char* procedure)
 {
     pl::MsgBox(QStringLiteral("Error: ") + QString::number(error.number()) + QStringLiteral(". ") + error.description(),
-               pl::vbOKOnly, QString::fromLatin1(procedure));
+               pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::None, QString::fromLatin1(procedure));
 }
 
 QString utf16leToText(const QByteArray& bytes)

@@ -102,7 +102,7 @@ bool gboolFTPUpload(const QString& strFile, const QString& strMemberID, bool bIs
         const FtpResult result = ftpTransfer(strFile, strMemberID, bIsDocument);
         if (result == FtpResult::Sent)
             return true;
-        pl::MsgBox(ftpMessage(result), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+        pl::MsgBox(ftpMessage(result), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, gstrAppTitle);
     } catch (const pl::RuntimeError& error) {
         showErrorReport(error, QStringLiteral("gboolFTPUpload"));
     } catch (const std::bad_alloc&) {

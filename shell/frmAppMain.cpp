@@ -217,7 +217,8 @@ void frmAppMain::openSignedIn(pl::Form* (*form)())
         openOrBringToFront(*form());
         return;
     }
-    if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
+    if (pl::MsgBox(kSignedOutPrompt, pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::Question, gstrAppTitle)
+        == pl::MsgBoxResult::Ok)
         backToStartWindow();
 }
 
@@ -249,7 +250,8 @@ void frmAppMain::mnuChangePassword_Click()
         pl::Forms::instance<frmChangePassword>()->ShowModal();
         return;
     }
-    if (pl::MsgBox(kSignedOutPrompt, pl::vbOKCancel | pl::vbQuestion, gstrAppTitle) == pl::vbOK)
+    if (pl::MsgBox(kSignedOutPrompt, pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::Question, gstrAppTitle)
+        == pl::MsgBoxResult::Ok)
         backToStartWindow();
 }
 

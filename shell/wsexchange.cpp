@@ -225,7 +225,7 @@ void WSExchange::tick()
     setStatus(progress);
     pl::YieldGuard guard(*this, m_owner);
     m_timeoutShowing = true;
-    pl::MsgBox(kTimedOut, pl::vbOKOnly | pl::vbExclamation, gstrAppTitle);
+    pl::MsgBox(kTimedOut, pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Exclamation, gstrAppTitle);
     if (!guard.there())
         return;
     m_timeoutShowing = false;

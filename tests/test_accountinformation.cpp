@@ -250,7 +250,8 @@ TEST_F(AccountWindow, ResultsOneAndTwoAreShownAndTheNextActivationShowsTheSignIn
         settleExchange("wbWSAccount");
         pl::MessageBoxSeam::setOnShow({});
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.text)});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, gstrAppTitle);
         EXPECT_EQ(statusAtBox, QString::fromLatin1(c.text));
         EXPECT_EQ(status(), QString::fromLatin1(c.text));
@@ -304,7 +305,8 @@ TEST_F(AccountWindow, AReplyWithoutResultsetIsReportedWithoutReset)
         EXPECT_EQ(prompts(),
                   QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
                                              "\r\n\r\nmGetRegisterResponseData")});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Critical);
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-updateinfo.php"))) << "no reset navigation";
         EXPECT_FALSE(timer()->isActive());
     }

@@ -126,7 +126,8 @@ TEST_F(ChangePassword, ChecksRefuseWithTheirMessageAndFocusAndSendNothing)
         clickChange();
         settle();
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, gstrAppTitle);
         EXPECT_EQ(QApplication::focusWidget(), edit(c.focus));
         EXPECT_EQ(edit("Confirm")->text(), QString::fromLatin1(c.confirmAfter));
@@ -224,7 +225,8 @@ TEST_F(ChangePassword, RefusalsOfTheServiceKeepTheDialogOpen)
         settleExchange("wbWSChangePassword");
         EXPECT_EQ(status(), QString::fromLatin1(c.status));
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
         EXPECT_TRUE(dialogLoaded());
         EXPECT_EQ(edit("Current")->text(), longCurrent);
         EXPECT_EQ(edit("New")->text(), QStringLiteral("n"));
@@ -256,7 +258,8 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
 
     EXPECT_EQ(status(), QStringLiteral("Password has been changed successfully"));
     EXPECT_EQ(prompts(), QStringList{QStringLiteral("Password has been changed successfully.")});
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
     EXPECT_FALSE(dialogLoaded());
     EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*child));
@@ -288,7 +291,8 @@ TEST_F(ChangePassword, AReplyWithoutResultsetIsReportedWithoutReset)
         EXPECT_EQ(prompts(),
                   QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set"
                                              "\r\n\r\nmGetResponseData")});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Critical);
         EXPECT_TRUE(exchange()->LocationURL().contains(QLatin1String("ws-changepassword.php")))
             << "no reset navigation";
         EXPECT_FALSE(timer()->isActive()) << "turned off when the navigation completed";

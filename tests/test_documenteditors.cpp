@@ -350,7 +350,8 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
             EXPECT_EQ(status(), chosen + QStringLiteral(" is empty")) << path.toStdString();
             ASSERT_EQ(boxes().size(), 1);
             EXPECT_EQ(boxes()[0].prompt, QStringLiteral("Document is empty."));
-            EXPECT_EQ(boxes()[0].style, pl::vbOKOnly | pl::vbExclamation);
+            EXPECT_EQ(boxes()[0].buttons, pl::MsgBoxButtons::OkOnly);
+            EXPECT_EQ(boxes()[0].icon, pl::MsgBoxIcon::Exclamation);
             EXPECT_EQ(boxes()[0].title, gstrAppTitle);
             EXPECT_EQ(line(f, "Title")->text(), QStringLiteral("Kept"));
             EXPECT_EQ(f.Caption(), caption);
@@ -433,7 +434,8 @@ TEST_F(DocumentEditors, TemplateMissingOrInvalidWritesNothing)
         EXPECT_EQ(status(), QStringLiteral("Invalid template"));
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].prompt, QStringLiteral("Invalid template."));
-        EXPECT_EQ(boxes()[0].style, pl::vbOKOnly | pl::vbExclamation);
+        EXPECT_EQ(boxes()[0].buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(boxes()[0].icon, pl::MsgBoxIcon::Exclamation);
         EXPECT_EQ(EditorFormTest::fileToOpen(f), QStringLiteral("t.prd"));
         EXPECT_FALSE(QFile::exists(filesPath(QStringLiteral("t.prd"))));
         // The next save and the owner stamp hold no document: one report each, nothing written.
@@ -672,7 +674,8 @@ TEST_F(DocumentEditors, FailedSavesKeepTheStoredDocument)
     f.setCaption(QStringLiteral("before"));
     button(f, "Save")->click();
     EXPECT_EQ(reports(), QStringList{QStringLiteral("mSaveFile")});
-    EXPECT_EQ(boxes()[0].style, pl::vbOKOnly | pl::vbCritical);
+    EXPECT_EQ(boxes()[0].buttons, pl::MsgBoxButtons::OkOnly);
+    EXPECT_EQ(boxes()[0].icon, pl::MsgBoxIcon::Critical);
     EXPECT_EQ(boxes()[0].title, gstrAppTitle);
     EXPECT_EQ(status(), QStringLiteral("Error occured!"));
     EXPECT_EQ(f.Caption(), QStringLiteral("before"));

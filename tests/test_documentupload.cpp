@@ -99,14 +99,14 @@ TEST_F(DocumentUpload, PressReleaseAndArticleGoUpWithTheirLogo)
 
         const qsizetype storedBefore = storedInOrder().size();
         const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
-        pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+        pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
         button(f, "Upload")->click();
         const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
 
         EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
-        EXPECT_EQ(boxes().at(0).buttons(), pl::vbYesNo);
-        EXPECT_EQ(boxes().at(0).icon(), pl::vbQuestion);
-        EXPECT_EQ(boxes().at(1).icon(), pl::vbInformation);
+        EXPECT_EQ(boxes().at(0).buttons, pl::MsgBoxButtons::YesNo);
+        EXPECT_EQ(boxes().at(0).icon, pl::MsgBoxIcon::Question);
+        EXPECT_EQ(boxes().at(1).icon, pl::MsgBoxIcon::Information);
         EXPECT_EQ(status(), QStringLiteral("Uploading completed..."));
         const QString document = uploadedDocument();
         EXPECT_TRUE(document == QStringLiteral("M42-") + before + QStringLiteral(".xml")
@@ -125,7 +125,7 @@ TEST_F(DocumentUpload, WithoutLogoTheUploadEndsAfterTheDocument)
     line(f, "Title")->setText(QStringLiteral("No logo"));
     line(f, "LogoFileName")->setText(QStringLiteral("   "));
     saveAs(f, QStringLiteral("nologo.prd"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
     EXPECT_EQ(uploaded().size(), 1);
@@ -138,7 +138,7 @@ TEST_F(DocumentUpload, AnUploadThatThrowsLeavesTheNextOneFree)
     line(f, "Title")->setText(QStringLiteral("Thrown"));
     line(f, "LogoFileName")->clear();
     saveAs(f, QStringLiteral("thrown.abd"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     pl::MessageBoxSeam::setOnShow([](const pl::MessageBoxSeam::Shown& box) {
         if (box.prompt == kCompleted)
             throw std::runtime_error("thrown inside the upload");
@@ -146,7 +146,7 @@ TEST_F(DocumentUpload, AnUploadThatThrowsLeavesTheNextOneFree)
     EXPECT_THROW(f.Upload_Click(), std::runtime_error);
 
     pl::MessageBoxSeam::clear();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     f.Upload_Click();
     EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted})) << "not refused as in progress";
     EXPECT_EQ(storedInOrder().size(), 2);
@@ -158,7 +158,7 @@ TEST_F(DocumentUpload, AFailedLogoOfAPressReleaseSaysOnlyWhatTheTransferSaid)
     line(f, "Title")->setText(QStringLiteral("Lost logo"));
     line(f, "LogoFileName")->setText(QStringLiteral("gone.png")); // not in Files
     saveAs(f, QStringLiteral("lost.prd"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts(), (QStringList{kConfirm, QStringLiteral("Could not upload the file to the FTP server.")}));
     EXPECT_EQ(status(), QStringLiteral("Uploading logo..."));
@@ -171,7 +171,7 @@ TEST_F(DocumentUpload, NoConnectionEndsTheUploadAtTheDocument)
     EditorForm& f = newDocument("ABC");
     line(f, "Title")->setText(QStringLiteral("Refused"));
     saveAs(f, QStringLiteral("refused.abd"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts(), (QStringList{kConfirm, QStringLiteral("Could not establish FTP connection.")}));
     EXPECT_EQ(status(), QStringLiteral("Uploading file..."));
@@ -186,7 +186,7 @@ TEST_F(DocumentUpload, ClassifiedAdSendsLogoAndTheNamedPicturesInOrder)
     choosePicture(f, "OpenPicture1", QStringLiteral("front.png"), Qt::red);
     choosePicture(f, "OpenPicture3", QStringLiteral("back.png"), Qt::green);
     saveAs(f, QStringLiteral("bike.cad"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
 
     EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
@@ -206,7 +206,7 @@ TEST_F(DocumentUpload, ClassifiedAdStopsAtTheFirstPictureThatFails)
     line(f, "Picture2FileName")->setText(QStringLiteral("missing.png"));
     choosePicture(f, "OpenPicture3", QStringLiteral("three.png"), Qt::green);
     saveAs(f, QStringLiteral("car.cad"));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
 
     EXPECT_EQ(prompts(),
@@ -222,16 +222,16 @@ TEST_F(DocumentUpload, SignedOutPromptCancelOrBackToTheStartWindow)
     signInState().gboolLoggedIn = false;
     appMain::setPicMenuWidth(2000);
 
-    pl::MessageBoxSeam::setNextAnswer(pl::vbCancel);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Cancel);
     button(f, "Upload")->click();
     ASSERT_EQ(prompts(), QStringList{QStringLiteral("Process could not be continued, please logged in first.")});
-    EXPECT_EQ(boxes().first().buttons(), pl::vbOKCancel);
-    EXPECT_EQ(boxes().first().icon(), pl::vbQuestion);
+    EXPECT_EQ(boxes().first().buttons, pl::MsgBoxButtons::OkCancel);
+    EXPECT_EQ(boxes().first().icon, pl::MsgBoxIcon::Question);
     EXPECT_TRUE(f.Visible());
     EXPECT_GT(appMain::picMenuWidth(), 0);
 
     pl::MessageBoxSeam::clear();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Ok);
     button(f, "Upload")->click();
     EXPECT_FALSE(f.Visible());
     EXPECT_TRUE(IsFormLoaded(f)) << "hidden, not unloaded";
@@ -257,8 +257,8 @@ TEST_F(DocumentUpload, UnsavedDocumentIsSavedFirstAndACancelEndsSilently)
     // Chosen this time: saved, stamped with its owner, confirmed, sent.
     pl::MessageBoxSeam::clear();
     pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("draft.prd")));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Ok);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_TRUE(QFile::exists(filesPath(QStringLiteral("draft.prd"))));
     EXPECT_EQ(prompts().mid(1), (QStringList{kConfirm, kCompleted}));
@@ -271,8 +271,8 @@ TEST_F(DocumentUpload, EmptyEditorOpensAFileAndUploadsIt)
               "<?xml version=\"1.0\"?><article><item><memberid>M7</memberid><title>Given</title></item></article>");
     EditorForm& f = newDocument("ABC");
     pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("given.abd")));
-    pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Ok);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts().first(), QStringLiteral("Please open the file you wanted to upload."));
     EXPECT_EQ(line(f, "Title")->text(), QStringLiteral("Given"));
@@ -295,7 +295,7 @@ TEST_F(DocumentUpload, OwnerZeroIsStampedBeforeTheConfirmationEvenOnNo)
     f.Open_Click();
     line(f, "Title")->setText(QStringLiteral("Edited, not saved"));
     pl::MessageBoxSeam::clear();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbNo);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::No);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts(), QStringList{kConfirm});
     const QByteArray stamped = readFile(filesPath(QStringLiteral("orphan.prd")));
@@ -304,7 +304,7 @@ TEST_F(DocumentUpload, OwnerZeroIsStampedBeforeTheConfirmationEvenOnNo)
     EXPECT_TRUE(uploaded().isEmpty());
 
     // Yes now: sent under the stamped owner, as last saved.
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
     EXPECT_TRUE(uploadedDocument().startsWith(QStringLiteral("M42-")));
     EXPECT_EQ(uploadedBytes(uploadedDocument()), stamped);
@@ -315,7 +315,7 @@ TEST_F(DocumentUpload, OwnerZeroIsStampedBeforeTheConfirmationEvenOnNo)
     f.Open_Click();
     EXPECT_EQ(EditorFormTest::memberID(f), QString());
     pl::MessageBoxSeam::clear();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbNo);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::No);
     button(f, "Upload")->click();
     EXPECT_EQ(prompts(), QStringList{kConfirm});
     EXPECT_TRUE(readFile(filesPath(QStringLiteral("blank.prd"))).contains("<memberid>M42</memberid>"));
@@ -338,7 +338,7 @@ TEST_F(DocumentUpload, AWindowClosedWhileItsFilesAreSentLetsTheUploadFinish)
         }
     });
     watcher.start();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(f, "Upload")->click();
 
     EXPECT_FALSE(f.IsLoaded()) << "closed while the document was sent";
@@ -389,7 +389,7 @@ TEST_F(DocumentUpload, UploadClickedWhileFilesAreSentIsRefusedWithAStatusText)
         }
     });
     watcher.start();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(ad, "Upload")->click();
 
     EXPECT_EQ(refusals, QStringList(2, QStringLiteral("An upload is in progress, please wait.")));
@@ -398,7 +398,7 @@ TEST_F(DocumentUpload, UploadClickedWhileFilesAreSentIsRefusedWithAStatusText)
 
     // Once it has ended, the other editor uploads as usual.
     pl::MessageBoxSeam::clear();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbYes);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Yes);
     button(release, "Upload")->click();
     EXPECT_EQ(prompts(), (QStringList{kConfirm, kCompleted}));
     EXPECT_EQ(storedInOrder().size(), 3);

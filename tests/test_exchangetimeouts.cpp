@@ -168,7 +168,8 @@ const TimeOutCase kCases[] = {
      signInTick, "Unable to sign in due to internet connection time out.",
      [] { return ctl<QTimer>(startup(), "tmrLoginTimeout"); },
      [](ExchangeTest& t, const QString&) {
-         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Exclamation);
          EXPECT_TRUE(startup()->Visible());
 
          ASSERT_TRUE(t.service().waitForRequests(1));
@@ -220,7 +221,8 @@ const TimeOutCase kCases[] = {
      [] { return ctl<QTimer>(account(), "tmrUpdateTimeout"); },
      [](ExchangeTest& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Updating account information... (10)"));
-         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Exclamation);
 
          ASSERT_TRUE(t.service().waitForRequests(1));
          ASSERT_TRUE(t.service().answerHeld(TestHttpServer::reply("<resultset>1</resultset>")));
@@ -247,7 +249,8 @@ const TimeOutCase kCases[] = {
      [] { return ctl<QTimer>(dialog(), "ChangePasswordTimeout"); },
      [](ExchangeTest& t, const QString& statusAtBox) {
          EXPECT_EQ(statusAtBox, QStringLiteral("Sending request for change password... (20)"));
-         EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+         EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Exclamation);
          EXPECT_TRUE(dialogLoaded());
 
          ASSERT_TRUE(t.service().waitForRequests(1));

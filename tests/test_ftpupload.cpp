@@ -94,8 +94,8 @@ protected:
         const auto& shown = pl::MessageBoxSeam::shown();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].prompt, text);
-        EXPECT_EQ(shown[0].icon(), pl::vbInformation);
-        EXPECT_EQ(shown[0].buttons(), pl::vbOKOnly);
+        EXPECT_EQ(shown[0].icon, pl::MsgBoxIcon::Information);
+        EXPECT_EQ(shown[0].buttons, pl::MsgBoxButtons::OkOnly);
         EXPECT_EQ(shown[0].title, kTitle);
     }
 

@@ -134,13 +134,13 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
     };
     for (const Handler& h : handlers) {
         pl::MessageBoxSeam::clear();
-        pl::MessageBoxSeam::setNextAnswer(pl::vbCancel);
+        pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Cancel);
         (main.*h.click)();
         ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << h.name;
         const auto& box = pl::MessageBoxSeam::shown().first();
         EXPECT_EQ(box.prompt, kPrompt);
-        EXPECT_EQ(box.buttons(), pl::vbOKCancel);
-        EXPECT_EQ(box.icon(), pl::vbQuestion);
+        EXPECT_EQ(box.buttons, pl::MsgBoxButtons::OkCancel);
+        EXPECT_EQ(box.icon, pl::MsgBoxIcon::Question);
         EXPECT_EQ(box.title, QStringLiteral("PELMOR Version 1.0"));
         EXPECT_TRUE(editor.Visible()) << h.name;
         EXPECT_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(3000))) << h.name;
@@ -154,7 +154,7 @@ TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
     appMain::setPicMenuWidth(3000);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
-    pl::MessageBoxSeam::setNextAnswer(pl::vbOK);
+    pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Ok);
     main.mnuAccountInfo_Click();
     EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_FALSE(editor.Visible());

@@ -75,30 +75,39 @@ TEST_F(RealDialogs, AMessageBoxReturnsTheButtonTheMemberPressed)
 {
     struct Case {
         const char* name;
-        int style;
+        pl::MsgBoxButtons askedButtons;
+        pl::MsgBoxIcon askedIcon;
         QMessageBox::StandardButton press; // NoButton: Escape
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
-        int answer;
+        pl::MsgBoxResult answer;
     };
     const QMessageBox::StandardButtons okCancel = QMessageBox::Ok | QMessageBox::Cancel;
     const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
     const Case cases[] = {
-        {"OK", pl::vbOKOnly | pl::vbInformation, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok, pl::vbOK},
-        {"OK by Escape", pl::vbOKOnly | pl::vbCritical, QMessageBox::NoButton, QMessageBox::Critical, QMessageBox::Ok,
-         pl::vbOK},
-        {"OK of two", pl::vbOKCancel | pl::vbQuestion, QMessageBox::Ok, QMessageBox::Question, okCancel, pl::vbOK},
-        {"Cancel", pl::vbOKCancel | pl::vbQuestion, QMessageBox::Cancel, QMessageBox::Question, okCancel, pl::vbCancel},
-        {"Cancel by Escape", pl::vbOKCancel, QMessageBox::NoButton, QMessageBox::NoIcon, okCancel, pl::vbCancel},
-        {"Yes", pl::vbYesNo | pl::vbExclamation, QMessageBox::Yes, QMessageBox::Warning, yesNo, pl::vbYes},
-        {"No", pl::vbYesNo | pl::vbQuestion, QMessageBox::No, QMessageBox::Question, yesNo, pl::vbNo},
-        {"No by Escape", pl::vbYesNo | pl::vbQuestion, QMessageBox::NoButton, QMessageBox::Question, yesNo, pl::vbNo},
+        {"OK", pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, QMessageBox::Ok, QMessageBox::Information,
+         QMessageBox::Ok, pl::MsgBoxResult::Ok},
+        {"OK by Escape", pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Critical, QMessageBox::NoButton,
+         QMessageBox::Critical, QMessageBox::Ok, pl::MsgBoxResult::Ok},
+        {"OK of two", pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::Question, QMessageBox::Ok, QMessageBox::Question,
+         okCancel, pl::MsgBoxResult::Ok},
+        {"Cancel", pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::Question, QMessageBox::Cancel, QMessageBox::Question,
+         okCancel, pl::MsgBoxResult::Cancel},
+        {"Cancel by Escape", pl::MsgBoxButtons::OkCancel, pl::MsgBoxIcon::None, QMessageBox::NoButton,
+         QMessageBox::NoIcon, okCancel, pl::MsgBoxResult::Cancel},
+        {"Yes", pl::MsgBoxButtons::YesNo, pl::MsgBoxIcon::Exclamation, QMessageBox::Yes, QMessageBox::Warning, yesNo,
+         pl::MsgBoxResult::Yes},
+        {"No", pl::MsgBoxButtons::YesNo, pl::MsgBoxIcon::Question, QMessageBox::No, QMessageBox::Question, yesNo,
+         pl::MsgBoxResult::No},
+        {"No by Escape", pl::MsgBoxButtons::YesNo, pl::MsgBoxIcon::Question, QMessageBox::NoButton,
+         QMessageBox::Question, yesNo, pl::MsgBoxResult::No},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SeenBox seen;
         const auto answer = pressOnNextBox(c.press, &seen);
-        const int result = pl::MsgBox(QStringLiteral("Go on?"), c.style, QStringLiteral("PELMOR Version 1.0"));
+        const pl::MsgBoxResult result =
+            pl::MsgBox(QStringLiteral("Go on?"), c.askedButtons, c.askedIcon, QStringLiteral("PELMOR Version 1.0"));
         ASSERT_TRUE(answer->answered());
         EXPECT_EQ(result, c.answer);
         EXPECT_EQ(seen.text, QStringLiteral("Go on?"));

@@ -187,7 +187,8 @@ TEST_F(Settings, ANumberThatIsNoNumberIsReportedInTheRegistryStyle)
     ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1);
     const auto& box = pl::MessageBoxSeam::shown().first();
     EXPECT_EQ(box.prompt, QStringLiteral("Error: 13. Type mismatch"));
-    EXPECT_EQ(box.style, pl::vbOKOnly) << "no icon";
+    EXPECT_EQ(box.buttons, pl::MsgBoxButtons::OkOnly);
+    EXPECT_EQ(box.icon, pl::MsgBoxIcon::None) << "no icon";
     EXPECT_EQ(box.title, QStringLiteral("RegistrySetKeyValue"));
     EXPECT_EQ(readRaw(kSetup, QStringLiteral("Dword")).status, ERROR_FILE_NOT_FOUND);
 }

@@ -132,7 +132,8 @@ TEST_F(StartWindow, SignInChecksTrimmedFieldsAndSendsNothingOnAFailure)
         startup()->cmdSignin_Click();
         ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1) << c.email;
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().prompt, QString::fromLatin1(c.message));
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
         EXPECT_EQ(pl::MessageBoxSeam::shown().first().title, QStringLiteral("PELMOR Version 1.0"));
         EXPECT_EQ(back(edit(c.box)), kRefused) << c.box;
         EXPECT_EQ(QApplication::focusWidget(), edit(c.box)) << c.box;
@@ -237,7 +238,8 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
     EXPECT_EQ(prompts(),
               QStringList{QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
                                          "mGetLoginResponseData")});
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbCritical);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Critical);
     EXPECT_FALSE(signInState().gboolLoggedIn);
     EXPECT_TRUE(signInState().gstrUserName.isEmpty());
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
@@ -275,7 +277,8 @@ TEST_F(StartWindow, RefusalsOfTheSignInSignTheMemberOut)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(status(), QString::fromLatin1(c.status));
         EXPECT_EQ(prompts(), QStringList{QString::fromLatin1(c.message)});
-        EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbInformation);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
         EXPECT_FALSE(signInState().gboolLoggedIn);
         EXPECT_EQ(QApplication::focusWidget(), edit(c.box));
         EXPECT_EQ(edit(c.box)->selectionStart(), 0);

@@ -71,8 +71,8 @@ TEST_F(TransferModuleTest, WithoutTheModuleRequestsAndUploadsFailAsUsualAndNothi
     const auto& shown = pl::MessageBoxSeam::shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].prompt, QStringLiteral("Can not open internet connection."));
-    EXPECT_EQ(shown[0].icon(), pl::vbInformation);
-    EXPECT_EQ(shown[0].buttons(), pl::vbOKOnly);
+    EXPECT_EQ(shown[0].icon, pl::MsgBoxIcon::Information);
+    EXPECT_EQ(shown[0].buttons, pl::MsgBoxButtons::OkOnly);
     EXPECT_FALSE(transferModuleLoadError().isEmpty());
     EXPECT_TRUE(http.requestLines().isEmpty());
     EXPECT_TRUE(uploaded().isEmpty());

@@ -555,7 +555,8 @@ TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
         EXPECT_EQ(box.prompt,
                   QStringLiteral("91\r\n\r\nObject variable or With block variable not set\r\n\r\n"
                                  "mGetProbeResponseData"));
-        EXPECT_EQ(box.style, pl::vbOKOnly | pl::vbCritical);
+        EXPECT_EQ(box.buttons, pl::MsgBoxButtons::OkOnly);
+        EXPECT_EQ(box.icon, pl::MsgBoxIcon::Critical);
         EXPECT_EQ(box.title, gstrAppTitle);
         EXPECT_EQ(status(), QStringLiteral("An error occured during update."));
         EXPECT_TRUE(form.tmrProbe->isActive()) << "the timer keeps counting to the time-out";
@@ -640,7 +641,8 @@ TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
     EXPECT_EQ(statusWhileOpen, QStringLiteral("Probing, please wait... (20)"));
     ASSERT_EQ(pl::MessageBoxSeam::shown().size(), 1);
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().prompt, kTimedOut);
-    EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
+    EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Exclamation);
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
     EXPECT_FALSE(form.tmrProbe->isActive());
     EXPECT_EQ(form.mintTimeoutCounter.value(), 0);

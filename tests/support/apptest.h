@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/msgboxprinters.h"
 #include "support/qtprinters.h"
 #include <QString>
 #include <QStringList>

@@ -58,7 +58,7 @@ protected:
     {
         QStringList names;
         for (const auto& box : boxes())
-            if (box.icon() == pl::vbCritical)
+            if (box.icon == pl::MsgBoxIcon::Critical)
                 names.append(box.prompt.section(QStringLiteral("\r\n"), -1));
         return names;
     }

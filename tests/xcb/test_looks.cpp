@@ -215,7 +215,7 @@ TEST_F(Looks, EveryWindowBearsTheProgramsIcon)
         expectProgramIcon(modal);
         modal->close();
     });
-    pl::MsgBox(QStringLiteral("Saved."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle);
+    pl::MsgBox(QStringLiteral("Saved."), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, gstrAppTitle);
     EXPECT_TRUE(box.answered());
 
     inspectModal(frmChangePassword::instance(), "Cancel", [](QWidget* dialog) { expectProgramIcon(dialog); });
@@ -225,13 +225,14 @@ TEST_F(Looks, EveryWindowBearsTheProgramsIcon)
 TEST_F(Looks, MessageBoxesAndDialogsAskForTheFrameOfADialog)
 {
     pl::MessageBoxSeam::disable();
-    for (int buttons : {pl::vbOKOnly, pl::vbOKCancel, pl::vbYesNo}) {
-        SCOPED_TRACE(buttons);
+    for (pl::MsgBoxButtons buttons :
+         {pl::MsgBoxButtons::OkOnly, pl::MsgBoxButtons::OkCancel, pl::MsgBoxButtons::YesNo}) {
+        SCOPED_TRACE(testing::PrintToString(buttons));
         ModalAnswer box([](QWidget* modal) {
             expectDialogFrame(modal, true);
             modal->close();
         });
-        pl::MsgBox(QStringLiteral("Sure?"), buttons | pl::vbQuestion, gstrAppTitle);
+        pl::MsgBox(QStringLiteral("Sure?"), buttons, pl::MsgBoxIcon::Question, gstrAppTitle);
         EXPECT_TRUE(box.answered());
     }
     inspectModal(frmChangePassword::instance(), "Cancel", [](QWidget* dialog) { expectDialogFrame(dialog, true); });

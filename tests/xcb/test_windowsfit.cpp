@@ -195,7 +195,9 @@ TEST_F(WindowsFit, MessageBoxIsWideEnoughForItsTitle)
             + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
         box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_EQ(pl::MsgBox(QStringLiteral("Saved."), pl::vbOKOnly | pl::vbInformation, gstrAppTitle), pl::vbOK);
+    EXPECT_EQ(
+        pl::MsgBox(QStringLiteral("Saved."), pl::MsgBoxButtons::OkOnly, pl::MsgBoxIcon::Information, gstrAppTitle),
+        pl::MsgBoxResult::Ok);
     EXPECT_EQ(title, QStringLiteral("PELMOR Version 1.0"));
     EXPECT_GE(width, needed);
 }
