@@ -10,6 +10,7 @@
 #include "services/session.h"
 
 #include "platform/apppath.h"
+#include "platform/commondialog.h"
 #include "platform/doevents.h"
 #include "platform/filecopy.h"
 #include "platform/msgbox.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QString kErrorStatus = QStringLiteral("Error occured!");
 const QString kImageFilter = QStringLiteral("Image File (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png");
-constexpr long kSaveFlags = pl::cdlOFNOverwritePrompt | pl::cdlOFNHideReadOnly | pl::cdlOFNExplorer;
 
 QString controlText(const QWidget* control)
 {
@@ -155,7 +155,8 @@ void EditorForm::bindControls(const Controls& controls)
     c = controls;
     c.reads = bindInOrder(Name(), c.elements, &ElementRow::readAt);
     c.writes = bindInOrder(Name(), c.elements, &ElementRow::writeAt);
-    Dialog = pl::CommonDialog();
+    // A window loaded afresh proposes no file yet.
+    m_dialogFile.clear();
     // A one-line box holds 32767 characters by default: a longer text read from a document
     // would be cut short by the next save.
     for (QLineEdit* box : c.Title->window()->findChildren<QLineEdit*>())
@@ -233,21 +234,15 @@ void EditorForm::Open_Click()
 {
     try {
         setStatus(QStringLiteral("Opening file..."));
-        Dialog.InitDir = filesFolder();
-        Dialog.DialogTitle = m_kind.openTitle();
-        Dialog.Filter = m_kind.filter();
-        Dialog.FilterIndex = 1;
-        Dialog.Flags = m_kind.openFlags;
-        Dialog.CancelError = true;
-        Dialog.ShowOpen();
-        mstrFileToOpen = GetFileName(Dialog.FileName, false);
-        mOpenFile();
-        pl::DoEvents();
-    } catch (const pl::RuntimeError& error) {
-        if (error.number() == pl::errCancel) {
+        const std::optional<QString> chosen = chooseFile(m_kind.openTitle(), m_kind.filter());
+        if (!chosen) {
             setStatus(QStringLiteral("Opening aborted"));
             return;
         }
+        mstrFileToOpen = GetFileName(*chosen, false);
+        mOpenFile();
+        pl::DoEvents();
+    } catch (const pl::RuntimeError& error) {
         setStatus(kErrorStatus);
         showErrorReport(error, QStringLiteral("Open_Click"));
     }
@@ -438,16 +433,23 @@ void EditorForm::mSaveFile()
     try {
         if (mstrFileToOpen.isEmpty()) {
             setStatus(QStringLiteral("Saving file..."));
-            // The title as typed, as far as a file can carry it and the dialog read it back.
-            Dialog.FileName = filesFolder() + pl::proposedFileName(c.Title->text(), m_kind.extension);
-            Dialog.InitDir = filesFolder();
-            Dialog.DialogTitle = m_kind.saveTitle();
-            Dialog.Filter = m_kind.filter();
-            Dialog.FilterIndex = 1;
-            Dialog.Flags = kSaveFlags;
-            Dialog.CancelError = true;
-            Dialog.ShowSave();
-            mstrFileToOpen = GetFileName(Dialog.FileName, false);
+            // The title as typed, as far as a file can carry it and the dialog read it back; the
+            // window's next dialog proposes it too, even after a Cancel.
+            m_dialogFile = filesFolder() + pl::proposedFileName(c.Title->text(), m_kind.extension);
+            pl::FileDialogOptions options;
+            options.title = m_kind.saveTitle();
+            options.folder = filesFolder();
+            options.filter = m_kind.filter();
+            options.proposedName = m_dialogFile;
+            options.overwritePrompt = true;
+            const std::optional<QString> path = pl::ShowSave(options);
+            if (!path) {
+                // A Cancel leaves the status of a failure, with no report.
+                setStatus(kErrorStatus);
+                return;
+            }
+            m_dialogFile = *path;
+            mstrFileToOpen = GetFileName(*path, false);
             if (mstrFileToOpen.isEmpty())
                 return;
             const QString chosen = mstrFileToOpen;
@@ -482,8 +484,6 @@ void EditorForm::mSaveFile()
         setStatus(shortName + QStringLiteral(" saved"));
     } catch (const pl::RuntimeError& error) {
         setStatus(kErrorStatus);
-        if (error.number() == pl::errCancel)
-            return;
         showErrorReport(error, QStringLiteral("mSaveFile"));
     }
 }
@@ -546,14 +546,13 @@ void EditorForm::mSetNodeValue(const pl::DOMNode& parent, const QString& name, c
 void EditorForm::choosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& procedure)
 {
     try {
-        Dialog.InitDir = filesFolder();
-        Dialog.DialogTitle = QStringLiteral("Open Image");
-        Dialog.Filter = kImageFilter;
-        Dialog.FilterIndex = 1;
-        Dialog.Flags = m_kind.pictureFlags;
-        Dialog.CancelError = true;
-        Dialog.ShowOpen();
-        const QString chosen = Dialog.FileName;
+        const std::optional<QString> found = chooseFile(QStringLiteral("Open Image"), kImageFilter);
+        if (!found) {
+            // As after a failure, with no report.
+            setStatus(kErrorStatus);
+            return;
+        }
+        const QString chosen = *found;
         nameBox->setText(GetFileName(chosen, false));
         pl::setPicture(imageBox, pl::LoadPicture(chosen));
         if (chosen != filesFolder() + GetFileName(chosen, false))
@@ -561,10 +560,22 @@ void EditorForm::choosePicture(QLineEdit* nameBox, QLabel* imageBox, const QStri
         pl::DoEvents();
     } catch (const pl::RuntimeError& error) {
         setStatus(kErrorStatus);
-        if (error.number() == pl::errCancel)
-            return;
         showErrorReport(error, procedure);
     }
+}
+
+std::optional<QString> EditorForm::chooseFile(const QString& title, const QString& filter)
+{
+    pl::FileDialogOptions options;
+    options.title = title;
+    options.folder = filesFolder();
+    options.filter = filter;
+    options.proposedName = m_dialogFile;
+    options.fileMustExist = true;
+    const std::optional<QString> chosen = pl::ShowOpen(options);
+    if (chosen)
+        m_dialogFile = *chosen;
+    return chosen;
 }
 
 void EditorForm::clearPicture(QLineEdit* nameBox, QLabel* imageBox)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/commondialog.h"
 #include "platform/form.h"
 #include "platform/xmldom.h"
 
@@ -10,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CommandStrip;
 class ContactBlock;
@@ -42,8 +42,6 @@ struct EditorKind {
     QString activateStatus; // written at every activation
     QString extension;      // of the name the first save proposes
     QString templateName;   // in Templates
-    long openFlags = 0;
-    long pictureFlags = 0;
 
     QString captionPrefix() const { return name + QStringLiteral(" - "); } // before the short name
     QString newCaption() const { return captionPrefix() + QStringLiteral("New ") + name; }
@@ -136,10 +134,14 @@ protected:
     // The logo and picture handlers: dialog, name, picture, copy into Files.
     void choosePicture(QLineEdit* nameBox, QLabel* imageBox, const QString& procedure);
     void clearPicture(QLineEdit* nameBox, QLabel* imageBox);
+    // An open dialog of the window, in Files; the path chosen, or nothing for a Cancel.
+    std::optional<QString> chooseFile(const QString& title, const QString& filter);
 
     const EditorKind m_kind;
     Controls c;
-    pl::CommonDialog Dialog;
+    // What the window's next file dialog proposes: the path last chosen in any of its dialogs, or
+    // the name its first save proposed, kept from one dialog to the next until the window unloads.
+    QString m_dialogFile;
 
     QString mstrFileToOpen;
     QString mstrMemberID;

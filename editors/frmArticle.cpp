@@ -7,7 +7,7 @@ namespace {
 
 EditorKind articleKind()
 {
-    EditorKind kind = linkedDocumentKind();
+    EditorKind kind;
     kind.name = QStringLiteral("Article/Blog");
     kind.activateStatus = QStringLiteral("Article/Blog");
     kind.extension = QStringLiteral(".abd");

@@ -12,15 +12,11 @@ namespace {
 
 EditorKind classifiedAdsKind()
 {
-    const long dialogFlags =
-        pl::cdlOFNLongNames | pl::cdlOFNExplorer | pl::cdlOFNFileMustExist | pl::cdlOFNHideReadOnly;
     EditorKind kind;
     kind.name = QStringLiteral("Classified Ads");
     kind.activateStatus = QStringLiteral("Classified Ads");
     kind.extension = QStringLiteral(".cad");
     kind.templateName = QStringLiteral("pelmorca.cad");
-    kind.openFlags = dialogFlags;
-    kind.pictureFlags = dialogFlags;
     return kind;
 }
 

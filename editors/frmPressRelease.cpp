@@ -7,7 +7,7 @@ namespace {
 
 EditorKind pressReleaseKind()
 {
-    EditorKind kind = linkedDocumentKind();
+    EditorKind kind;
     kind.name = QStringLiteral("Press Release");
     kind.activateStatus = QStringLiteral("Press release");
     kind.extension = QStringLiteral(".prd");

@@ -3,15 +3,6 @@
 #include "contactblock.h"
 #include "editorform.h"
 
-// What the press-release and the article/blog kinds share: the flags of their dialogs.
-inline EditorKind linkedDocumentKind()
-{
-    EditorKind kind;
-    kind.openFlags = pl::cdlOFNNoChangeDir | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist;
-    kind.pictureFlags = pl::cdlOFNHideReadOnly | pl::cdlOFNPathMustExist | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer;
-    return kind;
-}
-
 // The controls that the press-release and the article/blog windows share, from either window's
 // layout; the press release adds its summary and about-us boxes.
 template <class Ui>

@@ -1,7 +1,6 @@
 #include "commondialog.h"
 
 #include "form.h"
-#include "runtimeerror.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -81,49 +80,40 @@ void showColumnsWhole(QFileDialog& dialog)
     dialog.resize(size.expandedTo(dialog.sizeHint()));
 }
 
+// The dialog itself, answered by the member.
+std::optional<QString> showDialog(const FileDialogOptions& options, bool save)
+{
+    QFileDialog dialog(Forms::mainWindow(), options.title, options.folder);
+    showColumnsWhole(dialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!save && options.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    const QStringList filters = qtNameFilters(options.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::max(options.filterIndex, 1) - 1, filters.first()));
+    }
+    if (!options.proposedName.isEmpty())
+        dialog.selectFile(options.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 } // namespace
 
-void CommonDialog::ShowOpen()
+std::optional<QString> ShowOpen(const FileDialogOptions& options)
 {
-    show(false);
+    if (CommonDialogSeam::isEnabled())
+        return CommonDialogSeam::answer({options, false}).value_or(std::nullopt); // nothing queued: a cancel
+    return showDialog(options, false);
 }
 
-void CommonDialog::ShowSave()
+std::optional<QString> ShowSave(const FileDialogOptions& options)
 {
-    show(true);
-}
-
-void CommonDialog::show(bool save)
-{
-    std::optional<QString> chosen;
-    if (CommonDialogSeam::isEnabled()) {
-        const ShownFileDialog shown{save, InitDir, DialogTitle, Filter, FilterIndex, Flags, CancelError, FileName};
-        chosen = CommonDialogSeam::answer(shown).value_or(std::nullopt); // nothing queued: a cancel
-    } else {
-        QFileDialog dialog(Forms::mainWindow(), DialogTitle, InitDir);
-        showColumnsWhole(dialog);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        if (save)
-            dialog.setFileMode(QFileDialog::AnyFile);
-        else
-            dialog.setFileMode((Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & cdlOFNOverwritePrompt));
-        const QStringList filters = qtNameFilters(Filter);
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            dialog.selectNameFilter(filters.value(std::max(FilterIndex, 1) - 1, filters.first()));
-        }
-        if (!FileName.isEmpty())
-            dialog.selectFile(FileName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
-    if (!chosen) {
-        if (CancelError)
-            raise(errCancel);
-        return;
-    }
-    FileName = *chosen;
+    if (CommonDialogSeam::isEnabled())
+        return CommonDialogSeam::answer({options, true}).value_or(std::nullopt);
+    return showDialog(options, true);
 }
 
 } // namespace pl

@@ -7,39 +7,26 @@
 
 namespace pl {
 
-// Flags of the open and save dialogs, with the values of the original control.
-enum CommonDialogFlags : long {
-    cdlOFNOverwritePrompt = 0x2,
-    cdlOFNHideReadOnly = 0x4,
-    cdlOFNNoChangeDir = 0x8,
-    cdlOFNPathMustExist = 0x800,
-    cdlOFNFileMustExist = 0x1000,
-    cdlOFNExplorer = 0x80000,
-    cdlOFNLongNames = 0x200000,
-};
-
-// The open and save file dialogs of one window. The properties stay set between showings, so
-// FileName is shared by every dialog the window shows through it.
-class CommonDialog {
-public:
-    QString InitDir;
-    QString DialogTitle;
+// What an open or a save dialog shows and lets the member choose.
+struct FileDialogOptions {
+    QString title;
+    // The folder shown first.
+    QString folder;
     // "text|pattern|text|pattern", patterns separated by ";".
-    QString Filter;
-    int FilterIndex = 0;
-    long Flags = 0;
-    bool CancelError = false;
-    // The path chosen, or the name proposed before showing.
-    QString FileName;
-
-    // Both return once the member has chosen or cancelled. A Cancel raises error 32755 when
-    // CancelError is set, and otherwise leaves FileName as it was.
-    void ShowOpen();
-    void ShowSave();
-
-private:
-    void show(bool save);
+    QString filter;
+    // The filter chosen first, counted from 1.
+    int filterIndex = 1;
+    // The file chosen first: a name, or a path.
+    QString proposedName;
+    // Only an existing file can be chosen.
+    bool fileMustExist = false;
+    // Choosing an existing file asks first whether to replace it.
+    bool overwritePrompt = false;
 };
+
+// Both return once the member has chosen or cancelled: the path chosen, or nothing for a Cancel.
+std::optional<QString> ShowOpen(const FileDialogOptions& options);
+std::optional<QString> ShowSave(const FileDialogOptions& options);
 
 // Qt's name filters for a filter in the original's form.
 QStringList qtNameFilters(const QString& filter);
@@ -51,15 +38,8 @@ QStringList qtNameFilters(const QString& filter);
 // a file name may be is cut, the extension kept whole.
 QString proposedFileName(const QString& text, const QString& extension);
 
-struct ShownFileDialog {
+struct ShownFileDialog : FileDialogOptions {
     bool save;
-    QString initDir;
-    QString title;
-    QString filter;
-    int filterIndex;
-    long flags;
-    bool cancelError;
-    QString fileName; // the name proposed
 };
 
 // Test seam: while enabled no dialog is shown; each showing is recorded and answered from the
@@ -72,7 +52,8 @@ public:
     static int pending() { return int(state().answers.size()); }
 
 private:
-    friend class CommonDialog;
+    friend std::optional<QString> ShowOpen(const FileDialogOptions& options);
+    friend std::optional<QString> ShowSave(const FileDialogOptions& options);
 };
 
 } // namespace pl

@@ -21,7 +21,6 @@ QString defaultDescription(int number)
         {errPathFileAccess, QStringLiteral("Path/File access error")},
         {errObjectNotSet, QStringLiteral("Object variable or With block variable not set")},
         {errInvalidPicture, QStringLiteral("Invalid picture")},
-        {errCancel, QStringLiteral("Cancel was selected.")},
     };
     return descriptions.value(number, QStringLiteral("Application-defined or object-defined error"));
 }

@@ -14,7 +14,6 @@ enum ErrorNumber : int {
     errPathFileAccess = 75,
     errObjectNotSet = 91,
     errInvalidPicture = 481,
-    errCancel = 32755,
 };
 
 // A run-time error: a number and a description, raised as an exception and trapped by the

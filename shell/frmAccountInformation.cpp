@@ -4,6 +4,7 @@
 #include "wsexchange.h"
 
 #include "platform/apppath.h"
+#include "platform/commondialog.h"
 #include "platform/controlevents.h"
 #include "platform/doevents.h"
 #include "platform/filecopy.h"
@@ -62,7 +63,8 @@ void frmAccountInformation::controlsCreated(QWidget* w)
 {
     ui->Country->addItems(countryList());
     ui->Country->setCurrentIndex(-1);
-    Dialog = pl::CommonDialog();
+    // A window loaded afresh proposes no file yet.
+    m_dialogFile.clear();
 
     wbWSAccount = new WSExchange(*this, updateSetup(), updateSteps(), mintTimeoutCounter, w);
     wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);
@@ -111,19 +113,21 @@ void frmAccountInformation::OpenLogo_Click()
 {
     // Any failure, a cancel included, ends the choice without a word.
     try {
-        Dialog.InitDir = pl::AppPath() + QStringLiteral("/Files");
-        Dialog.DialogTitle = QStringLiteral("Open Image");
-        Dialog.Filter = QStringLiteral("Image File (*.jpg)|*.jpg|All Files (*.*)|*.*");
-        Dialog.FilterIndex = 1;
-        Dialog.Flags = pl::cdlOFNHideReadOnly | pl::cdlOFNFileMustExist | pl::cdlOFNExplorer | pl::cdlOFNLongNames;
-        Dialog.CancelError = true;
-        Dialog.ShowOpen();
+        pl::FileDialogOptions options;
+        options.title = QStringLiteral("Open Image");
+        options.folder = pl::AppPath() + QStringLiteral("/Files");
+        options.filter = QStringLiteral("Image File (*.jpg)|*.jpg|All Files (*.*)|*.*");
+        options.proposedName = m_dialogFile;
+        options.fileMustExist = true;
+        const std::optional<QString> chosen = pl::ShowOpen(options);
+        if (!chosen)
+            return;
+        m_dialogFile = *chosen;
         if (!ui)
             return;
-        const QString chosen = Dialog.FileName;
-        ui->FileName->setText(GetFileName(chosen, false));
-        pl::setPicture(ui->Logo, pl::LoadPicture(chosen));
-        pl::FileCopy(chosen, filesFolder() + ui->FileName->text());
+        ui->FileName->setText(GetFileName(*chosen, false));
+        pl::setPicture(ui->Logo, pl::LoadPicture(*chosen));
+        pl::FileCopy(*chosen, filesFolder() + ui->FileName->text());
         pl::DoEvents();
     } catch (const pl::RuntimeError&) {
     }

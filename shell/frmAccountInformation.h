@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/commondialog.h"
 #include "platform/form.h"
 #include "wsexchange.h"
 
@@ -39,6 +38,7 @@ private:
     void mGetRegisterResponseData();
 
     QPointer<WSExchange> wbWSAccount;
-    pl::CommonDialog Dialog;
+    // What the logo dialog proposes: the path last chosen in it, until the window unloads.
+    QString m_dialogFile;
     WSTickCounter mintTimeoutCounter;
 };

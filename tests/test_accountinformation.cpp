@@ -375,12 +375,12 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     ASSERT_EQ(pl::CommonDialogSeam::shown().size(), 1);
     const auto& shown = pl::CommonDialogSeam::shown().first();
     EXPECT_FALSE(shown.save);
-    EXPECT_EQ(shown.initDir, appPath() + QStringLiteral("/Files"));
+    EXPECT_EQ(shown.folder, appPath() + QStringLiteral("/Files"));
     EXPECT_EQ(shown.title, QStringLiteral("Open Image"));
     EXPECT_EQ(shown.filter, QStringLiteral("Image File (*.jpg)|*.jpg|All Files (*.*)|*.*"));
     EXPECT_EQ(shown.filterIndex, 1);
-    EXPECT_EQ(shown.flags, 0x281004);
-    EXPECT_TRUE(shown.cancelError);
+    EXPECT_TRUE(shown.fileMustExist);
+    EXPECT_FALSE(shown.overwritePrompt);
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("logo.png"));
     EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(12, 8));
     EXPECT_EQ(status(), QStringLiteral("before"));
@@ -399,6 +399,7 @@ TEST_F(AccountWindow, LogoChoiceShowsCopiesOrEndsSilently)
     const QString chosen = writeFile(QStringLiteral("elsewhere/new.png"), picture);
     pl::CommonDialogSeam::setNextPath(chosen);
     account()->OpenLogo_Click();
+    EXPECT_EQ(pl::CommonDialogSeam::shown().last().proposedName, text) << "the path chosen before is proposed";
     EXPECT_EQ(edit("FileName")->text(), QStringLiteral("new.png"));
     EXPECT_EQ(pl::pictureOf(logo()).size(), QSize(20, 10));
     EXPECT_EQ(readFile(filesPath(QStringLiteral("new.png"))), picture);

@@ -95,7 +95,8 @@ TEST_F(ClassifiedAds, EveryFieldAndPictureComesBackAsSaved)
     pl::CommonDialogSeam::setNextPath(filesPath(QStringLiteral("spring.sale.cad")));
     button(f, "Save")->click();
     EXPECT_EQ(pl::CommonDialogSeam::shown().last().title, QStringLiteral("Save Classified Ads"));
-    EXPECT_EQ(pl::CommonDialogSeam::shown().last().fileName, filesPath(QStringLiteral("Bike ]]> <cheap> & good.cad")));
+    EXPECT_EQ(pl::CommonDialogSeam::shown().last().proposedName,
+              filesPath(QStringLiteral("Bike ]]> <cheap> & good.cad")));
     EXPECT_EQ(f.Caption(), QStringLiteral("Classified Ads - spring"));
     EXPECT_EQ(status(), QStringLiteral("spring saved"));
     EXPECT_TRUE(reports().isEmpty()) << reports().join(QStringLiteral(",")).toStdString();
@@ -197,7 +198,8 @@ TEST_F(ClassifiedAds, WindowDialogsAndLogoFrame)
     const auto& shown = pl::CommonDialogSeam::shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, QStringLiteral("Open Image"));
-    EXPECT_EQ(shown[0].flags, 0x281004);
+    EXPECT_TRUE(shown[0].fileMustExist);
+    EXPECT_FALSE(shown[0].overwritePrompt);
     EXPECT_EQ(status(), QStringLiteral("Error occured!"));
     EXPECT_TRUE(boxes().isEmpty());
 
@@ -211,9 +213,11 @@ TEST_F(ClassifiedAds, WindowDialogsAndLogoFrame)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].title, QStringLiteral("Open Classified Ads"));
     EXPECT_EQ(shown[0].filter, QStringLiteral("Classified Ads File (*.cad)|*.cad"));
-    EXPECT_EQ(shown[0].flags, 0x281004);
-    EXPECT_EQ(shown[1].flags, 0x80006);
-    EXPECT_EQ(shown[1].fileName, filesPath(QStringLiteral(".cad")));
+    EXPECT_TRUE(shown[0].fileMustExist);
+    EXPECT_FALSE(shown[0].overwritePrompt);
+    EXPECT_TRUE(shown[1].overwritePrompt);
+    EXPECT_FALSE(shown[1].fileMustExist);
+    EXPECT_EQ(shown[1].proposedName, filesPath(QStringLiteral(".cad")));
     EXPECT_EQ(status(), QStringLiteral("Error occured!"));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(EditorFormTest::fileToOpen(f).isEmpty());

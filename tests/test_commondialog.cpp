@@ -1,7 +1,6 @@
 #include "support/apptest.h"
 
 #include "platform/commondialog.h"
-#include "platform/runtimeerror.h"
 
 #include <QFile>
 
@@ -16,30 +15,25 @@ TEST(CommonDialog, FiltersBecomeQtNameFilters)
 
 class CommonDialogSeamTest : public AppTest { };
 
-TEST_F(CommonDialogSeamTest, ACancelRaisesOnlyWithCancelError)
+TEST_F(CommonDialogSeamTest, ACancelAnswersNothingAndAChoiceItsPath)
 {
-    pl::CommonDialog dialog;
-    dialog.FileName = QStringLiteral("/old/name.prd");
+    pl::FileDialogOptions options;
+    options.title = QStringLiteral("Open Press Release");
+    options.proposedName = QStringLiteral("/old/name.prd");
+    options.fileMustExist = true;
     pl::CommonDialogSeam::setNextCancel();
-    dialog.ShowOpen();
-    EXPECT_EQ(dialog.FileName, QStringLiteral("/old/name.prd"));
-
-    dialog.CancelError = true;
-    int number = 0;
-    try {
-        dialog.ShowSave(); // nothing queued: cancelled
-    } catch (const pl::RuntimeError& error) {
-        number = error.number();
-    }
-    EXPECT_EQ(number, pl::errCancel);
-    EXPECT_EQ(dialog.FileName, QStringLiteral("/old/name.prd"));
+    EXPECT_EQ(pl::ShowOpen(options), std::nullopt);
+    EXPECT_EQ(pl::ShowSave(options), std::nullopt) << "nothing queued: cancelled";
 
     pl::CommonDialogSeam::setNextPath(QStringLiteral("/new/file.prd"));
-    dialog.ShowOpen();
-    EXPECT_EQ(dialog.FileName, QStringLiteral("/new/file.prd"));
+    EXPECT_EQ(pl::ShowOpen(options), QStringLiteral("/new/file.prd"));
     ASSERT_EQ(pl::CommonDialogSeam::shown().size(), 3);
+    EXPECT_FALSE(pl::CommonDialogSeam::shown()[0].save);
     EXPECT_TRUE(pl::CommonDialogSeam::shown()[1].save);
-    EXPECT_EQ(pl::CommonDialogSeam::shown()[2].fileName, QStringLiteral("/old/name.prd")) << "the name proposed";
+    EXPECT_EQ(pl::CommonDialogSeam::shown()[2].proposedName, QStringLiteral("/old/name.prd")) << "the name proposed";
+    EXPECT_EQ(pl::CommonDialogSeam::shown()[2].title, QStringLiteral("Open Press Release"));
+    EXPECT_TRUE(pl::CommonDialogSeam::shown()[2].fileMustExist);
+    EXPECT_EQ(pl::CommonDialogSeam::pending(), 0);
 }
 
 TEST(CommonDialog, TheProposedNameIsOneNameAFileCanCarry)

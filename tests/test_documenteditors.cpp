@@ -265,17 +265,19 @@ TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
         EXPECT_FALSE(shown[0].save);
         EXPECT_EQ(shown[0].title, S(k.openTitle));
         EXPECT_EQ(shown[0].filter, S(k.filter));
-        EXPECT_EQ(shown[0].flags, 0x1808);
-        EXPECT_EQ(shown[0].initDir, filesPath());
-        EXPECT_TRUE(shown[0].cancelError);
+        EXPECT_TRUE(shown[0].fileMustExist);
+        EXPECT_FALSE(shown[0].overwritePrompt);
+        EXPECT_EQ(shown[0].folder, filesPath());
         EXPECT_TRUE(shown[1].save);
         EXPECT_EQ(shown[1].title, S(k.saveTitle));
         EXPECT_EQ(shown[1].filter, S(k.filter));
-        EXPECT_EQ(shown[1].flags, 0x80006);
-        EXPECT_EQ(shown[1].fileName, filesPath(S(k.extension))) << "an empty title proposes the bare extension";
+        EXPECT_TRUE(shown[1].overwritePrompt);
+        EXPECT_FALSE(shown[1].fileMustExist);
+        EXPECT_EQ(shown[1].proposedName, filesPath(S(k.extension))) << "an empty title proposes the bare extension";
         EXPECT_EQ(shown[2].title, QStringLiteral("Open Image"));
         EXPECT_EQ(shown[2].filter, QStringLiteral("Image File (*.jpg;*.gif;*.png)|*.jpg;*.gif;*.png"));
-        EXPECT_EQ(shown[2].flags, 0x81804);
+        EXPECT_TRUE(shown[2].fileMustExist);
+        EXPECT_FALSE(shown[2].overwritePrompt);
         EXPECT_TRUE(boxes().isEmpty()) << "a cancel shows no message";
 
         button(f, "Close")->click();
@@ -293,7 +295,7 @@ TEST_F(DocumentEditors, FirstSaveProposesTheTitleAndWritesIntoFilesOnly)
     line(f, "Title")->setText(QStringLiteral("Q3 results"));
     pl::CommonDialogSeam::setNextCancel();
     button(f, "Save")->click();
-    EXPECT_EQ(pl::CommonDialogSeam::shown().last().fileName, filesPath(QStringLiteral("Q3 results.prd")));
+    EXPECT_EQ(pl::CommonDialogSeam::shown().last().proposedName, filesPath(QStringLiteral("Q3 results.prd")));
     EXPECT_EQ(status(), QStringLiteral("Error occured!"));
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_TRUE(EditorFormTest::fileToOpen(f).isEmpty());
@@ -325,7 +327,7 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
         pl::CommonDialogSeam::setNextCancel();
         click(S(k.openKey));
         EXPECT_EQ(status(), QStringLiteral("Opening aborted"));
-        EXPECT_EQ(pl::CommonDialogSeam::shown().last().fileName, filesPath(name)) << "the last path is offered";
+        EXPECT_EQ(pl::CommonDialogSeam::shown().last().proposedName, filesPath(name)) << "the last path is offered";
         EXPECT_EQ(EditorFormTest::fileToOpen(f), name);
 
         writeFile(QStringLiteral("Files/empty") + S(k.extension), "");
@@ -369,6 +371,48 @@ TEST_F(DocumentEditors, OpenCancelledOrEmptyLeavesTheWindowAsItWas)
         EXPECT_TRUE(QFile::exists(away));
         f.Unload();
     }
+}
+
+// The window's open, picture and save dialogs propose one path: the last chosen in any of them,
+// or the name the first save proposed, cancelled or not; a window loaded afresh proposes none.
+TEST_F(DocumentEditors, EachDialogProposesThePathLastChosenOrProposedInTheWindow)
+{
+    const KindCase& k = kKinds[0];
+    EditorForm& f = create(k);
+    line(f, "Title")->setText(QStringLiteral("Draft"));
+    pl::CommonDialogSeam::setNextCancel();
+    button(f, "Save")->click();
+    pl::CommonDialogSeam::setNextCancel();
+    button(f, "Open")->click();
+    const QString logo = writePicture(QStringLiteral("elsewhere/logo.png"), Qt::red);
+    pl::CommonDialogSeam::setNextPath(logo);
+    button(f, "OpenLogo")->click();
+    pl::CommonDialogSeam::setNextCancel();
+    button(f, "Save")->click();
+    pl::CommonDialogSeam::setNextCancel();
+    button(f, "OpenLogo")->click();
+
+    QStringList proposed;
+    for (const auto& shown : pl::CommonDialogSeam::shown())
+        proposed << shown.proposedName;
+    const QString draft = filesPath(QStringLiteral("Draft.prd"));
+    EXPECT_EQ(proposed, (QStringList{draft, draft, draft, draft, draft}));
+    EXPECT_EQ(status(), QStringLiteral("Error occured!"));
+
+    pl::CommonDialogSeam::clear();
+    pl::CommonDialogSeam::setNextPath(logo);
+    button(f, "OpenLogo")->click();
+    pl::CommonDialogSeam::setNextCancel();
+    button(f, "Open")->click();
+    ASSERT_EQ(pl::CommonDialogSeam::shown().size(), 2);
+    EXPECT_EQ(pl::CommonDialogSeam::shown()[1].proposedName, logo);
+
+    button(f, "Close")->click();
+    settle();
+    pl::CommonDialogSeam::setNextCancel();
+    click(S(k.openKey));
+    ASSERT_TRUE(f.IsLoaded());
+    EXPECT_EQ(pl::CommonDialogSeam::shown().last().proposedName, QString());
 }
 
 TEST_F(DocumentEditors, MissingElementsReadAsDefaultsAndAreReported)

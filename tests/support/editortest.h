@@ -30,7 +30,6 @@ struct EditorFormTest {
     static bool hasContent(const EditorForm& f) { return f.mboolHasContent(); }
     static void saveFile(EditorForm& f) { f.mSaveFile(); }
     static void updateOwner(EditorForm& f) { f.mUpdateFileOwnerTag(); }
-    static pl::CommonDialog& dialog(EditorForm& f) { return f.Dialog; }
 };
 
 // The main window shown, editors reached through the tree menu, real files in the program folder.

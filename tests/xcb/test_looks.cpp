@@ -246,9 +246,9 @@ TEST_F(Looks, MessageBoxesAndDialogsAskForTheFrameOfADialog)
         expectProgramIcon(modal);
         qobject_cast<QDialog*>(modal)->reject();
     });
-    pl::CommonDialog dialog;
-    dialog.InitDir = filesPath();
-    dialog.ShowOpen();
+    pl::FileDialogOptions options;
+    options.folder = filesPath();
+    EXPECT_EQ(pl::ShowOpen(options), std::nullopt) << "the dialog rejected is a Cancel";
     EXPECT_TRUE(file.answered());
 }
 
@@ -296,10 +296,10 @@ TEST_F(Looks, TheFileDialogShowsEveryColumnWhole)
         EXPECT_TRUE(modal->screen()->availableGeometry().contains(modal->frameGeometry()));
         qobject_cast<QDialog*>(modal)->reject();
     });
-    pl::CommonDialog dialog;
-    dialog.InitDir = filesPath();
-    dialog.Filter = QStringLiteral("All Files (*.*)|*.*");
-    dialog.ShowOpen();
+    pl::FileDialogOptions options;
+    options.folder = filesPath();
+    options.filter = QStringLiteral("All Files (*.*)|*.*");
+    pl::ShowOpen(options);
     EXPECT_TRUE(answer.answered());
 }
 
