@@ -17,6 +17,7 @@
 #include "platform/picture.h"
 #include "platform/reentryguard.h"
 #include "platform/runtimeerror.h"
+#include "platform/screen.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -192,7 +193,8 @@ void EditorForm::NewFile()
 
 void EditorForm::Form_Load()
 {
-    Move(75, 75);
+    // 75 twips from the top left corner of the main window's work area.
+    move(pl::pointFromTwips(75, 75));
     SetComboDropWidth(c.contact->Country);
     if (!Session::instance().state().gstrMemberID.isEmpty())
         mFillContactInformation();

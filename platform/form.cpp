@@ -1,7 +1,6 @@
 #include "form.h"
 
 #include "doevents.h"
-#include "screen.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,13 +64,6 @@ QIcon frameIcon(QWidget* frame)
     return fallback;
 }
 
-// A coordinate the program set is told back as it was set while the window stands where it
-// put it; else the window's place in pixels, in twips.
-double placed(bool positioned, double set, int pixels, int (*toPixels)(double), double (*toTwips)(int))
-{
-    return positioned && toPixels(set) == pixels ? set : toTwips(pixels);
-}
-
 } // namespace
 
 Form::Form(const QString& name, Kind kind)
@@ -112,7 +104,7 @@ void Form::attachFrame()
             m_sub->setWindowIcon(frameIcon(m_sub));
         m_sub->installEventFilter(this);
         if (m_positioned)
-            m_sub->move(insideWorkArea(QPoint(pixelsX(m_left), pixelsY(m_top))));
+            m_sub->move(insideWorkArea(m_placed));
     } else if (m_kind == Kind::Dialog && m_widget->parentWidget() != Forms::mainWindow()) {
         // Owned by the main window: it stays above it and goes with it. A dialog's frame: the
         // buttons a top-level window was made with (minimise, maximise) go.
@@ -277,33 +269,22 @@ void Form::setCaption(const QString& caption)
     m_widget->setWindowTitle(caption);
 }
 
-double Form::Left() const
+QPoint Form::pos() const
 {
-    return m_widget ? placed(m_positioned, m_left, frame()->x(), pixelsX, twipsX) : 0;
+    return m_widget ? frame()->pos() : QPoint();
 }
 
-double Form::Top() const
+QSize Form::size() const
 {
-    return m_widget ? placed(m_positioned, m_top, frame()->y(), pixelsY, twipsY) : 0;
+    return m_widget ? frame()->size() : QSize();
 }
 
-double Form::Width() const
-{
-    return m_widget ? twipsX(frame()->width()) : 0;
-}
-
-double Form::Height() const
-{
-    return m_widget ? twipsY(frame()->height()) : 0;
-}
-
-void Form::Move(double left, double top)
+void Form::move(const QPoint& pos)
 {
     Load();
-    m_left = left;
-    m_top = top;
+    m_placed = pos;
     m_positioned = true;
-    frame()->move(insideWorkArea(QPoint(pixelsX(left), pixelsY(top))));
+    frame()->move(insideWorkArea(pos));
 }
 
 void Form::fitToContents()
@@ -328,16 +309,6 @@ QPoint Form::insideWorkArea(QPoint pos) const
     pos.setX(qMax(0, qMin(pos.x(), room.width() - size.width())));
     pos.setY(qMax(0, qMin(pos.y(), room.height() - size.height())));
     return pos;
-}
-
-void Form::setLeft(double left)
-{
-    Move(left, Top());
-}
-
-void Form::setTop(double top)
-{
-    Move(Left(), top);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,14 +53,12 @@ public:
     QString Caption() const;
     void setCaption(const QString& caption);
 
-    // Position and size in twips.
-    double Left() const;
-    double Top() const;
-    double Width() const;
-    double Height() const;
-    void Move(double left, double top);
-    void setLeft(double left);
-    void setTop(double top);
+    // Where the window stands, in its parent (a child window: in the main window's work area), and
+    // its size, frame included, in pixels; a window not loaded has neither.
+    QPoint pos() const;
+    QSize size() const;
+    // Loads the window and moves it there; a child window stays inside the work area.
+    void move(const QPoint& pos);
     // Takes the size of its layout again after controls were shown or hidden, staying inside the
     // main window's work area.
     void fitToContents();
@@ -99,8 +98,8 @@ private:
     bool m_topLevelActive = false;
     bool m_discardOnUnload = false;
     bool m_borderless = false;
-    double m_left = 0;
-    double m_top = 0;
+    // Where the window was moved while loaded: a child's frame, made when it is first shown, goes there.
+    QPoint m_placed;
     bool m_positioned = false;
 };
 

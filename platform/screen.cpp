@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include <QApplication>
+#include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <cmath>
@@ -41,6 +42,10 @@ double twipsX(int pixels)
 double twipsY(int pixels)
 {
     return pixels * TwipsPerPixelY();
+}
+QPoint pointFromTwips(double leftTwips, double topTwips)
+{
+    return {pixelsX(leftTwips), pixelsY(topTwips)};
 }
 
 int GetSystemMetrics(int index)

@@ -1,7 +1,5 @@
 #include "modComboBox.h"
 
-#include "platform/screen.h"
-
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
@@ -9,7 +7,6 @@
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -58,18 +55,10 @@ void applyDropWidth(QComboBox* cbo)
     entries.reserve(cbo->count());
     for (int i = 0; i < cbo->count(); ++i)
         entries.append(cbo->itemText(i));
-    const double tppX = pl::TwipsPerPixelX();
-    const long widest = std::lround(widestEntry(form->font(), entries) * tppX);
-    const double boxWidth = cbo->width() * tppX;
-    long w = std::lround(widest + 23 * tppX);
-    if (w > 2 * boxWidth)
-        w = std::lround(2 * boxWidth);
-    else if (w < boxWidth)
-        w = std::lround(boxWidth);
-    const long pixels = w / std::lround(tppX);
+    const int width = std::clamp(widestEntry(form->font(), entries) + 23, cbo->width(), 2 * cbo->width());
     // The list's frame takes exactly this width: left alone, the popup would widen itself to
     // its longest entry, past twice the box.
-    cbo->view()->parentWidget()->setFixedWidth(int(pixels));
+    cbo->view()->parentWidget()->setFixedWidth(width);
 }
 
 // A box here takes its width from its window's layout, which may give it another width after

@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
+#include "platform/screen.h"
 #include "services/countries.h"
 #include "services/modForm.h"
 #include "services/modPelmor.h"
@@ -80,7 +81,7 @@ void frmAccountInformation::controlsCreated(QWidget* w)
 
 void frmAccountInformation::Form_Load()
 {
-    Move(500, 500);
+    move(pl::pointFromTwips(500, 500));
 }
 
 void frmAccountInformation::Form_Activate()

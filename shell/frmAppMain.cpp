@@ -137,16 +137,10 @@ void frmAppMain::controlsCreated(QWidget* window)
             [this](QTreeWidgetItem* item, int) { tvMenu_NodeClick(item); });
 }
 
-double frmAppMain::picMenuWidth()
+void frmAppMain::setPicMenuWidth(int pixels)
 {
     Load();
-    return pl::twipsX(ui->picMenu->maximumWidth());
-}
-
-void frmAppMain::setPicMenuWidth(double twips)
-{
-    Load();
-    ui->picMenu->setFixedWidth(pl::pixelsX(twips));
+    ui->picMenu->setFixedWidth(pixels);
 }
 
 QTreeWidgetItem* frmAppMain::node(const QString& key)
@@ -388,8 +382,11 @@ void frmAppMain::workingOffline()
 void frmAppMain::startWindowClosed()
 {
     Load();
-    setPicMenuWidth(static_cast<double>(qRound64(Width()) / 5));
-    ui->tvMenu->resize(pl::pixelsX(picMenuWidth()), pl::pixelsY(pl::twipsY(ui->picMenu->height()) - 150));
+    // The panel and its tree are given in twips: a fifth of the window's width in whole twips, and
+    // the panel's height less 150 twips.
+    const qint64 panelTwips = qRound64(pl::twipsX(widget()->width())) / 5;
+    setPicMenuWidth(pl::pixelsX(static_cast<double>(panelTwips)));
+    ui->tvMenu->resize(ui->picMenu->maximumWidth(), pl::pixelsY(pl::twipsY(ui->picMenu->height()) - 150));
     ui->tvMenu->setVisible(true);
     for (QAction* item : {ui->mnuAccountInfo, ui->mnuChangePassword, ui->mnuSNA, ui->mnuFeedback})
         item->setEnabled(true);

@@ -63,9 +63,8 @@ private:
     // Back to the start window: tree panel closed, every other window hidden, start window shown.
     void backToStartWindow();
 
-    // Width of the tree panel in twips; 0 closes it.
-    double picMenuWidth();
-    void setPicMenuWidth(double twips);
+    // Width of the tree panel in pixels; 0 closes it.
+    void setPicMenuWidth(int pixels);
     QTreeWidgetItem* node(const QString& key);
     // form: the window's instance, made on first use.
     void openSignedIn(pl::Form* (*form)());

@@ -4,6 +4,8 @@
 #include "services/serviceaddress.h"
 #include "services/session.h"
 
+#include "platform/screen.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,8 +42,7 @@ void PageWindow::controlsDestroyed()
 
 void PageWindow::Form_Load()
 {
-    setTop(500);
-    setLeft(500);
+    move(pl::pointFromTwips(500, 500));
 }
 
 void PageWindow::Form_Activate()

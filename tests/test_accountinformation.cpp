@@ -114,8 +114,7 @@ TEST_F(AccountWindow, OpensAtItsPlaceAndShowsTheProfileOfTheSignIn)
     EXPECT_TRUE(account()->Visible());
     EXPECT_EQ(account()->Caption(), QStringLiteral("Account Information"));
     EXPECT_EQ(account()->Heading()->text(), QStringLiteral("Account Information"));
-    EXPECT_DOUBLE_EQ(account()->Left(), 500);
-    EXPECT_DOUBLE_EQ(account()->Top(), 500);
+    EXPECT_EQ(account()->pos(), pl::pointFromTwips(500, 500));
     EXPECT_EQ(account()->frame()->pos(), QPoint(pl::pixelsX(500), pl::pixelsY(500)));
     EXPECT_EQ(status(), QStringLiteral("Account information"));
 
@@ -489,14 +488,13 @@ TEST_F(AccountSetup, TheSetupHeadingStaysUntilTheWindowIsClosed)
               QStringLiteral("We write."));
 
     // Close, then the tree's root: loaded afresh, at its place, with its own heading.
-    account().Move(900, 900);
+    account().move(pl::pointFromTwips(900, 900));
     account().Close_Click();
     EXPECT_FALSE(IsFormLoaded(account()));
     main.tvMenu_NodeClick(appMain::node(QStringLiteral("Main")));
     ASSERT_TRUE(account().Visible());
     EXPECT_EQ(account().Heading()->text(), QStringLiteral("Account Information"));
-    EXPECT_DOUBLE_EQ(account().Left(), 500);
-    EXPECT_DOUBLE_EQ(account().Top(), 500);
+    EXPECT_EQ(account().pos(), pl::pointFromTwips(500, 500));
 }
 
 // A name as the service may write it: the sign-in state keeps it whole, and the next update sends

@@ -261,7 +261,7 @@ TEST_F(ChangePassword, SuccessReturnsToTheStartWindowWithTheMemberStillSignedIn)
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().buttons, pl::MsgBoxButtons::OkOnly);
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().icon, pl::MsgBoxIcon::Information);
     EXPECT_FALSE(dialogLoaded());
-    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*child));
     EXPECT_FALSE(child->Visible());
     EXPECT_EQ(child->widget()->findChild<QLineEdit*>(QStringLiteral("Text"))->text(), QStringLiteral("kept"));

@@ -3,6 +3,7 @@
 #include "support/signin.h"
 
 #include "editors/categories.h"
+#include "platform/screen.h"
 #include "services/countries.h"
 
 #include <QDir>
@@ -236,8 +237,7 @@ TEST_F(DocumentEditors, WindowTextsListsAndDialogs)
         EXPECT_EQ(ctl<QLabel>(f, "Label8")->text(), S(k.loadCaption));
         EXPECT_EQ(status(), S(k.activateStatus));
         EXPECT_TRUE(appMain::mnuClose()->isEnabled());
-        EXPECT_EQ(f.Left(), 75);
-        EXPECT_EQ(f.Top(), 75);
+        EXPECT_EQ(f.pos(), pl::pointFromTwips(75, 75));
         EXPECT_EQ(ctl<QWidget>(f, "LogoSection")->isEnabled(), k.summary) << "disabled at load in the article";
         EXPECT_EQ(f.widget()->findChild<QWidget*>(QStringLiteral("Summary")) != nullptr, k.summary);
         EXPECT_EQ(f.widget()->findChild<QWidget*>(QStringLiteral("AboutUs")) != nullptr, k.summary);

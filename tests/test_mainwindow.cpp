@@ -118,7 +118,7 @@ TEST_F(MainWindow, FirstActivationShowsSplashThenStartWindowOnce)
 TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 {
     frmAppMain& main = showMain();
-    appMain::setPicMenuWidth(3000);
+    appMain::setPicMenuWidth(200);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
 
@@ -143,7 +143,7 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
         EXPECT_EQ(box.icon, pl::MsgBoxIcon::Question);
         EXPECT_EQ(box.title, QStringLiteral("PELMOR Version 1.0"));
         EXPECT_TRUE(editor.Visible()) << h.name;
-        EXPECT_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(3000))) << h.name;
+        EXPECT_EQ(appMain::picMenuWidth(), 200) << h.name;
         EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr) << h.name;
     }
 }
@@ -151,7 +151,7 @@ TEST_F(MainWindow, SignedOutPromptCancelLeavesEverything)
 TEST_F(MainWindow, SignedOutPromptOkReturnsToTheStartWindow)
 {
     frmAppMain& main = showMain();
-    appMain::setPicMenuWidth(3000);
+    appMain::setPicMenuWidth(200);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     pl::MessageBoxSeam::setNextAnswer(pl::MsgBoxResult::Ok);
@@ -243,7 +243,7 @@ TEST_F(MainWindow, ExitWritesTerminatingProgram)
 TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
 {
     frmAppMain& main = showMain();
-    appMain::setPicMenuWidth(2400);
+    appMain::setPicMenuWidth(160);
     ProbeForm& editor = probeFor(QStringLiteral("frmProbeEditor"));
     editor.Show();
     QWidget* strip = main.widget()->findChild<QWidget*>(QStringLiteral("picStatus"));
@@ -251,14 +251,14 @@ TEST_F(MainWindow, StatusStripDoubleClickShowsTheStartWindowOnly)
     QTest::mouseDClick(strip, Qt::LeftButton);
     EXPECT_TRUE(probeFor(QStringLiteral("frmStartup")).Visible());
     EXPECT_TRUE(editor.Visible());
-    EXPECT_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(2400)));
+    EXPECT_EQ(appMain::picMenuWidth(), 160);
 }
 
 TEST_F(MainWindow, ResizeKeepsThePanelWidth)
 {
     frmAppMain& main = showMain();
-    appMain::setPicMenuWidth(3000);
-    const double before = appMain::picMenuWidth();
+    appMain::setPicMenuWidth(200);
+    const int before = appMain::picMenuWidth();
     main.widget()->resize(main.widget()->width() + 300, main.widget()->height() + 100);
     settle();
     EXPECT_EQ(appMain::picMenuWidth(), before);
@@ -314,15 +314,14 @@ TEST_F(MainWindow, ChildWindowIsMovedJustFarEnoughToStandInsideTheWorkArea)
         {"above and left of the area", {-20, -5}, {0, 0}},
     };
     for (const Case& c : cases) {
-        child.Move(pl::twipsX(c.asked.x()), pl::twipsY(c.asked.y()));
+        child.move(c.asked);
         EXPECT_EQ(child.frame()->pos(), c.placed) << c.name;
     }
-    child.Move(600, 450);
-    EXPECT_DOUBLE_EQ(child.Left(), 600) << "a position that fits stands as computed";
-    EXPECT_DOUBLE_EQ(child.Top(), 450);
+    child.move(pl::pointFromTwips(600, 450));
+    EXPECT_EQ(child.pos(), pl::pointFromTwips(600, 450)) << "a position that fits stands as computed";
 
     // Larger than the area: its top left corner stays in view and the area scrolls to the rest.
     child.frame()->resize(room + QSize(50, 50));
-    child.Move(75, 75);
+    child.move(pl::pointFromTwips(75, 75));
     EXPECT_EQ(child.frame()->pos(), QPoint(0, 0));
 }

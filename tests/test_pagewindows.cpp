@@ -89,8 +89,7 @@ TEST_F(PageWindows, OpenAtTheirPlaceWithCaptionHeadingAndClose)
         ASSERT_TRUE(heading);
         EXPECT_EQ(heading->text(), QString::fromLatin1(c.heading));
         EXPECT_EQ(form->frame()->pos(), QPoint(pl::pixelsX(500), pl::pixelsY(500))) << c.name;
-        EXPECT_DOUBLE_EQ(form->Left(), 500);
-        EXPECT_DOUBLE_EQ(form->Top(), 500);
+        EXPECT_EQ(form->pos(), pl::pointFromTwips(500, 500)) << c.name;
 
         auto* close = form->widget()->findChild<QPushButton*>(QStringLiteral("Close"));
         ASSERT_TRUE(close);

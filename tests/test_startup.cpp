@@ -196,9 +196,10 @@ TEST_F(StartWindow, SignInSendsTheFieldsUntrimmedAndSignsTheMemberInOnOne)
     EXPECT_EQ(pl::Forms::find(QStringLiteral("frmStartup")), nullptr);
     EXPECT_FALSE(IsFormLoaded(*pl::Forms::instance<frmAccountInformation>()))
         << "a profile with an about-us text opens no account window";
-    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), pl::twipsX(pl::pixelsX(static_cast<double>(qRound64(main.Width()) / 5))));
+    EXPECT_EQ(appMain::picMenuWidth(),
+              pl::pixelsX(static_cast<double>(qRound64(pl::twipsX(main.widget()->width())) / 5)));
     EXPECT_GT(appMain::picMenuWidth(), 0);
-    EXPECT_EQ(appMain::tvMenu()->width(), pl::pixelsX(appMain::picMenuWidth()));
+    EXPECT_EQ(appMain::tvMenu()->width(), appMain::picMenuWidth());
     EXPECT_EQ(appMain::tvMenu()->height(), std::max(0, pl::pixelsY(pl::twipsY(appMain::picMenu()->height()) - 150)));
     for (QAction* item :
          {appMain::mnuAccountInfo(), appMain::mnuChangePassword(), appMain::mnuSNA(), appMain::mnuFeedback()})
@@ -248,7 +249,7 @@ TEST_F(StartWindow, AProfileWithAMissingElementChangesNothingOfTheSignInState)
     EXPECT_NE(status(), QStringLiteral("Signing in successfully."));
     EXPECT_TRUE(startupLoaded());
     EXPECT_TRUE(startup()->Visible());
-    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0) << "no hand-over";
+    EXPECT_EQ(appMain::picMenuWidth(), 0) << "no hand-over";
     EXPECT_FALSE(ctl<QTimer>("tmrLoginTimeout")->isActive());
 }
 

@@ -263,7 +263,7 @@ TEST_F(TreeMenu, SignOutClearsTheStateLocallyAndShowsTheStartWindow)
     EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Pelmor"));
     EXPECT_EQ(signInState().gstrFirstName, QStringLiteral("Ann")) << "the profile stays";
     EXPECT_EQ(signInState().gstrAboutUs, QStringLiteral("We write."));
-    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_TRUE(IsFormLoaded(*form("frmPressRelease"))) << "hidden, not unloaded";
     EXPECT_FALSE(form("frmPressRelease")->Visible());
     EXPECT_TRUE(startupShown());
@@ -291,7 +291,7 @@ TEST_F(TreeMenu, SignInLeafChangesNothingButShowsTheStartWindow)
     EXPECT_EQ(signInState().gstrMemberID, QStringLiteral("None"));
     EXPECT_EQ(signInState().gstrUserName, QStringLiteral("Someone"));
     EXPECT_EQ(appMain::lblStatus()->text(), QStringLiteral("Working offline"));
-    EXPECT_DOUBLE_EQ(appMain::picMenuWidth(), 0);
+    EXPECT_EQ(appMain::picMenuWidth(), 0);
     EXPECT_FALSE(form("frmArticle")->Visible());
     EXPECT_TRUE(startupShown());
 }

@@ -201,11 +201,10 @@ TEST_F(FormUtilities, CenterFormStands500TwipsAboveTheCentre)
     const int cx = pl::GetSystemMetrics(pl::SM_CXFULLSCREEN);
     const int cy = pl::GetSystemMetrics(pl::SM_CYFULLSCREEN);
     const int caption = pl::GetSystemMetrics(pl::SM_CYCAPTION);
-    const double expectedLeft = cx * pl::TwipsPerPixelX() / 2 - form.Width() / 2;
-    const double expectedTop = std::nearbyint((cy + caption) * pl::TwipsPerPixelY() / 2 - form.Height() / 2) - 500;
-    EXPECT_DOUBLE_EQ(form.Left(), expectedLeft) << "the left edge is not rounded";
-    EXPECT_DOUBLE_EQ(form.Top(), expectedTop);
-    EXPECT_EQ(form.frame()->x(), pl::pixelsX(expectedLeft));
+    const double expectedLeft = cx * pl::TwipsPerPixelX() / 2 - pl::twipsX(form.frame()->width()) / 2;
+    const double expectedTop =
+        std::nearbyint((cy + caption) * pl::TwipsPerPixelY() / 2 - pl::twipsY(form.frame()->height()) / 2) - 500;
+    EXPECT_EQ(form.frame()->x(), pl::pixelsX(expectedLeft)) << "the left edge is not rounded in twips";
     EXPECT_EQ(form.frame()->y(), pl::pixelsY(expectedTop));
     form.Unload();
 }

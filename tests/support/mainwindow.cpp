@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "platform/screen.h"
-
 #include <QAction>
 #include <QLabel>
 #include <QTreeWidget>
@@ -79,15 +77,15 @@ QTreeWidgetItem* node(const QString& key)
     return nullptr;
 }
 
-double picMenuWidth()
+int picMenuWidth()
 {
     // The panel is given a fixed width: its maximum is the width given, shown or not.
-    return pl::twipsX(picMenu()->maximumWidth());
+    return picMenu()->maximumWidth();
 }
 
-void setPicMenuWidth(double twips)
+void setPicMenuWidth(int pixels)
 {
-    picMenu()->setFixedWidth(pl::pixelsX(twips));
+    picMenu()->setFixedWidth(pixels);
 }
 
 } // namespace appMain

@@ -26,8 +26,8 @@ QAction* mnuAbout();
 
 // The tree menu's node of that key, or nullptr.
 QTreeWidgetItem* node(const QString& key);
-// The tree panel's width in twips; 0: closed.
-double picMenuWidth();
-void setPicMenuWidth(double twips);
+// The tree panel's width in pixels; 0: closed.
+int picMenuWidth();
+void setPicMenuWidth(int pixels);
 
 } // namespace appMain
