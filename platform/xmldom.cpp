@@ -419,6 +419,11 @@ QString DOMNode::nodeName() const
     return fromUtf8(d->node.name());
 }
 
+namespace {
+
+// The text content of a node: the text of all its descendants in document order. A leading
+// U+FEFF is kept: it is a character of the text. Walked without recursion: a document may nest
+// deeper than the stack.
 QString textContent(const pugi::xml_node& node)
 {
     struct Collector : pugi::xml_tree_walker {
@@ -433,6 +438,8 @@ QString textContent(const pugi::xml_node& node)
     pugi::xml_node(node).traverse(collector);
     return fromUtf8(collector.out);
 }
+
+} // namespace
 
 QString DOMNode::text() const
 {
@@ -557,11 +564,16 @@ bool DOMDocument::load(const QString& path)
 
 bool DOMDocument::loadXML(const QString& xml)
 {
+    // The text is decoded already: whatever encoding its declaration names is left for a save.
+    return loadUtf8(xml.toUtf8());
+}
+
+bool DOMDocument::loadUtf8(QByteArray xml)
+{
     m_state->doc.reset();
     m_state->source.clear();
-    // The text is decoded already: whatever encoding its declaration names is left for a save.
     XmlText text;
-    text.utf8 = xml.toUtf8();
+    text.utf8 = std::move(xml);
     if (text.utf8.startsWith("\xEF\xBB\xBF")) {
         text.start = 3;
         text.bom = true;

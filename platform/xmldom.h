@@ -14,11 +14,6 @@ class DOMDocument;
 struct DOMState;
 struct XmlText;
 
-// The text content of a node: the text of all its descendants in document order. A leading
-// U+FEFF is kept: it is a character of the text. Walked without recursion: a document may nest
-// deeper than the stack.
-QString textContent(const pugi::xml_node& node);
-
 // A node of a DOMDocument, or Nothing. Copies refer to the same node; a node keeps its document
 // alive. Reading or writing through Nothing raises error 91.
 class DOMNode {
@@ -59,6 +54,10 @@ public:
     // referred to. Returns whether it parsed.
     bool load(const QString& path);
     bool loadXML(const QString& xml);
+    // As loadXML, from the text in UTF-8, which the document keeps and parses in place: no copy
+    // of it is made. Bytes that are not UTF-8, or hold a character XML does not allow (a zero
+    // among them), are no document.
+    bool loadUtf8(QByteArray xml);
 
     DOMNode documentElement() const;
     // "//name": the first element of that name in document order, or Nothing.

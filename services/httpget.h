@@ -5,6 +5,9 @@
 #include <QString>
 #include <memory>
 
+class RequestTransfer;
+struct RequestReply;
+
 // The most a reply may be, as it comes over the wire and as it is once decompressed. The
 // service's replies are XML fragments of a few hundred bytes (a sign-in's, with the member's
 // profile, a few KB); anything larger is no reply of the service and is not read further.
@@ -12,7 +15,8 @@ inline constexpr qint64 kReplyLimitBytes = 256 * 1024;
 
 // One GET of a URL on a connection of its own, moved on by the event loop of the thread that
 // made it. The request goes out once: nothing sends it again, whatever becomes of the
-// connection, for the service acts on a GET. libcurl is loaded with the first request.
+// connection, for the service acts on a GET. The transfer module (libcurl) is loaded with the
+// first request; without it, every request ends as one that got no answer.
 class HttpGet : public QObject {
     Q_OBJECT
 
@@ -41,10 +45,9 @@ signals:
     void finished();
 
 private:
-    struct Transfer;
-    void end(int status, bool complete, const QByteArray& contentType, QByteArray body);
+    void end(RequestReply reply);
 
-    std::unique_ptr<Transfer> m_transfer;
+    std::unique_ptr<RequestTransfer> m_transfer;
     int m_status = 0;
     bool m_complete = false;
     QByteArray m_contentType;

@@ -7,7 +7,7 @@ enum class FtpResult {
     Sent,         // every byte went out, the server read them to the end and confirmed it
     Busy,         // another file is being sent: this one was refused
     NoFile,       // not a plain name of a readable file in Files
-    NoSession,    // libcurl could not be loaded or set up
+    NoSession,    // the transfer module (libcurl) could not be loaded or set up
     NoConnection, // no login: the server was not reached or refused the account
     NotUploaded,  // logged in, but the file did not arrive whole
 };

@@ -30,10 +30,19 @@ WSSetup updateSetup()
     s.limit = 10;
     s.startCount = 0;
     s.parserName = QStringLiteral("mGetRegisterResponseData");
-    s.errorStatus = QStringLiteral("An error occured during update.");
-    s.parsingStatus = QStringLiteral("Parsing server response...");
-    s.timerOffOnCompletion = true;
     return s;
+}
+
+WSSteps updateSteps()
+{
+    WSSteps steps;
+    // The member sees the reply come in before it is read.
+    steps.beforeReading = [] {
+        setStatus(QStringLiteral("Parsing server response..."));
+        pl::DoEvents();
+    };
+    steps.beforeErrorReport = [] { setStatus(QStringLiteral("An error occured during update.")); };
+    return steps;
 }
 
 } // namespace
@@ -55,7 +64,7 @@ void frmAccountInformation::controlsCreated(QWidget* w)
     ui->Country->setCurrentIndex(-1);
     Dialog = pl::CommonDialog();
 
-    wbWSAccount = new WSExchange(*this, updateSetup(), &mintTimeoutCounter, w);
+    wbWSAccount = new WSExchange(*this, updateSetup(), updateSteps(), mintTimeoutCounter, w);
     wbWSAccount->setViews(nullptr, ui->wbWSAccountPage);
 
     connect(ui->OpenLogo, &QPushButton::clicked, this, &frmAccountInformation::OpenLogo_Click);
@@ -151,6 +160,8 @@ void frmAccountInformation::tmrUpdateTimeout_Timer()
 
 void frmAccountInformation::wbWSAccount_NavigateComplete2()
 {
+    // tmrUpdateTimeout goes off on every completion, whether a code can be read or not.
+    wbWSAccount->timer()->stop();
     mGetRegisterResponseData();
 }
 

@@ -2,10 +2,10 @@
 
 #include "platform/commondialog.h"
 #include "platform/form.h"
+#include "wsexchange.h"
 
 class QLabel;
 class QWidget;
-class WSExchange;
 
 namespace Ui {
 class AccountInformationWindow;
@@ -40,5 +40,5 @@ private:
 
     QPointer<WSExchange> wbWSAccount;
     pl::CommonDialog Dialog;
-    qint16 mintTimeoutCounter = 0;
+    WSTickCounter mintTimeoutCounter;
 };

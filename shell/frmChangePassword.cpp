@@ -25,9 +25,14 @@ WSSetup changePasswordSetup()
     s.limit = 20;
     s.startCount = 1;
     s.parserName = QStringLiteral("mGetResponseData");
-    s.errorStatus = QStringLiteral("An error occured during update.");
-    s.timerOffOnCompletion = true;
     return s;
+}
+
+WSSteps changePasswordSteps()
+{
+    WSSteps steps;
+    steps.beforeErrorReport = [] { setStatus(QStringLiteral("An error occured during update.")); };
+    return steps;
 }
 
 } // namespace
@@ -39,7 +44,7 @@ frmChangePassword::frmChangePassword()
 
 void frmChangePassword::controlsCreated(QWidget* w)
 {
-    wbWSChangePassword = new WSExchange(*this, changePasswordSetup(), &mintTimeoutCounter, w);
+    wbWSChangePassword = new WSExchange(*this, changePasswordSetup(), changePasswordSteps(), mintTimeoutCounter, w);
     wbWSChangePassword->setViews(nullptr, ui->wbWSChangePasswordPage);
 
     connect(ui->Change, &QPushButton::clicked, this, &frmChangePassword::Change_Click);
@@ -106,6 +111,8 @@ void frmChangePassword::ChangePasswordTimeout_Timer()
 
 void frmChangePassword::wbWSChangePassword_NavigateComplete2()
 {
+    // ChangePasswordTimeout goes off on every completion, whether a code can be read or not.
+    wbWSChangePassword->timer()->stop();
     mGetResponseData();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/form.h"
+#include "wsexchange.h"
 
 class QLineEdit;
 class QWidget;
-class WSExchange;
 
 namespace Ui {
 class frmChangePassword;
@@ -34,5 +34,5 @@ private:
     void mGetResponseData();
 
     QPointer<WSExchange> wbWSChangePassword;
-    qint16 mintTimeoutCounter = 0;
+    WSTickCounter mintTimeoutCounter;
 };

@@ -74,8 +74,7 @@ QIcon exitIcon()
     return QIcon(pixmap);
 }
 
-// The sign-in and the sign-up: 20 seconds each, the progress text the status and a space, a
-// yield after the timer stops.
+// The sign-in and the sign-up: 20 seconds each, the progress text the status and a space.
 WSSetup signSetup(const QString& script, const QString& status, const QString& timeoutStatus, const QString& parser)
 {
     WSSetup s;
@@ -85,7 +84,6 @@ WSSetup signSetup(const QString& script, const QString& status, const QString& t
     s.timeoutStatus = timeoutStatus;
     s.limit = 20;
     s.parserName = parser;
-    s.yieldAfterTimerOff = true;
     return s;
 }
 
@@ -96,8 +94,6 @@ WSSetup loginSetup()
                           QStringLiteral("mGetLoginResponseData"));
     s.name = QStringLiteral("wbWSLogin");
     s.timerName = QStringLiteral("tmrLoginTimeout");
-    s.yieldAfterSend = true;
-    s.yieldOnTick = true;
     return s;
 }
 
@@ -109,6 +105,22 @@ WSSetup registerSetup()
     s.name = QStringLiteral("wbWSRegister");
     s.timerName = QStringLiteral("tmrRegisterTimeout");
     return s;
+}
+
+// Both parsers of the window yield once their timer is off, before the code is handled.
+WSSteps registerSteps()
+{
+    WSSteps steps;
+    steps.afterTimerOff = pl::DoEvents;
+    return steps;
+}
+
+// The sign-in's count shows at once: its tick yields before counting on (the sign-up's does not).
+WSSteps loginSteps()
+{
+    WSSteps steps = registerSteps();
+    steps.afterProgress = pl::DoEvents;
+    return steps;
 }
 
 } // namespace
@@ -128,9 +140,9 @@ void frmStartup::controlsCreated(QWidget* w)
     ui->cboCountry->setCurrentIndex(-1);
 
     // Both exchanges count on the window's one counter.
-    wbWSLogin = new WSExchange(*this, loginSetup(), &mintTimeoutCounter, w);
+    wbWSLogin = new WSExchange(*this, loginSetup(), loginSteps(), mintTimeoutCounter, w);
     wbWSLogin->setViews(ui->URLString2, ui->wbWSLoginPage);
-    wbWSRegister = new WSExchange(*this, registerSetup(), &mintTimeoutCounter, w);
+    wbWSRegister = new WSExchange(*this, registerSetup(), registerSteps(), mintTimeoutCounter, w);
     wbWSRegister->setViews(ui->URLString, ui->wbWSRegisterPage);
 
     connect(ui->cmdSignin, &QPushButton::clicked, this, &frmStartup::cmdSignin_Click);
@@ -211,6 +223,8 @@ void frmStartup::cmdSignin_Click()
     wbWSLogin->send({{QStringLiteral("username"), ui->txtEmail->text()},
                      {QStringLiteral("password"), ui->txtPassword->text()},
                      {QStringLiteral("now"), WSExchange::Now()}});
+    // The status shows at once.
+    pl::DoEvents();
 }
 
 void frmStartup::cmdSignup_Click()

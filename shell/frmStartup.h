@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/form.h"
+#include "wsexchange.h"
 
 class QWidget;
-class WSExchange;
 
 namespace Ui {
 class frmStartup;
@@ -69,6 +69,7 @@ private:
 
     QPointer<WSExchange> wbWSLogin;
     QPointer<WSExchange> wbWSRegister;
-    qint16 mintTimeoutCounter = 0;
+    // Both exchanges count on it.
+    WSTickCounter mintTimeoutCounter;
     bool mboolExiting = false;
 };

@@ -5,11 +5,9 @@
 #include "services/httpget.h"
 #include "services/modPelmor.h"
 
-#include "platform/doevents.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
-#include "platform/xmldom.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -19,8 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-
-#include <pugixml.hpp>
 
 namespace {
 
@@ -57,16 +53,16 @@ bool isWholePage(const QString& body)
 } // namespace
 
 WSReply::WSReply(const QString& text)
-    : m_doc(std::make_unique<pugi::xml_document>())
 {
     // The text goes into its envelope as UTF-8 in one buffer, where "&lt;" and "&gt;" are turned
     // back into "<" and ">" in one pass (Qt 6.4's QString::replace takes half a minute over a
-    // million of them) and the parser reads it in place.
+    // million of them); the document parses it in place.
     static constexpr char kOpen[] = "<response>";
     static constexpr char kClose[] = "</response>";
     QStringEncoder toUtf8(QStringEncoder::Utf8);
-    m_buffer.resize(qsizetype(sizeof kOpen - 1 + toUtf8.requiredSpace(text.size()) + sizeof kClose - 1));
-    char* const begin = m_buffer.data();
+    QByteArray buffer;
+    buffer.resize(qsizetype(sizeof kOpen - 1 + toUtf8.requiredSpace(text.size()) + sizeof kClose - 1));
+    char* const begin = buffer.data();
     std::memcpy(begin, kOpen, sizeof kOpen - 1);
     const char* const end = toUtf8.appendToBuffer(begin + sizeof kOpen - 1, text);
     char* out = begin + sizeof kOpen - 1;
@@ -79,30 +75,22 @@ WSReply::WSReply(const QString& text)
         }
     }
     std::memcpy(out, kClose, sizeof kClose - 1);
-    const size_t size = size_t(out - begin) + sizeof kClose - 1;
-    // As with the DOM's loadXML, a text that is not well-formed leaves the document empty.
-    if (!m_doc->load_buffer_inplace(begin, size, pugi::parse_default, pugi::encoding_utf8)) {
-        m_doc->reset();
-        m_buffer.clear();
-    }
+    buffer.truncate(qsizetype(out - begin) + qsizetype(sizeof kClose - 1));
+    // As with the DOM's loadXML, whose result the parser never tests, a text that is not
+    // well-formed leaves the document empty.
+    m_doc.loadUtf8(std::move(buffer));
 }
-
-WSReply::~WSReply() = default;
 
 QString WSReply::node(const QString& name) const
 {
-    const QByteArray tag = name.toUtf8();
-    const pugi::xml_node found =
-        m_doc->find_node([&tag](const pugi::xml_node& n) { return n.type() == pugi::node_element && tag == n.name(); });
-    if (!found)
-        pl::raise(pl::errObjectNotSet);
-    return pl::textContent(found);
+    return m_doc.selectSingleNode(QStringLiteral("//") + name).text();
 }
 
-WSExchange::WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window)
+WSExchange::WSExchange(pl::Form& owner, WSSetup setup, WSSteps steps, WSTickCounter& counter, QWidget* window)
     : QObject(window)
     , m_owner(&owner)
     , m_setup(std::move(setup))
+    , m_steps(std::move(steps))
     , m_timer(pl::timerControl(window, m_setup.timerName, 1000))
     , m_counter(counter)
 {
@@ -157,14 +145,22 @@ QString WSExchange::send(const WSKeys& keys)
     if (m_urlBox)
         m_urlBox->setPlainText(url);
     Navigate2(url);
-    *m_counter = m_setup.startCount;
+    m_counter.reset(m_setup.startCount);
     if (!m_setup.startStatus.isEmpty())
         setStatus(m_setup.startStatus);
     if (m_timer)
         m_timer->start();
-    if (m_setup.yieldAfterSend)
-        pl::DoEvents();
     return url;
+}
+
+bool WSExchange::runStep(std::function<void()> step)
+{
+    // Held by value: the step may close the window, and the exchange with its steps.
+    if (!step)
+        return true;
+    pl::YieldGuard guard(*this, m_owner);
+    step();
+    return guard.loaded();
 }
 
 void WSExchange::dropRequest()
@@ -217,12 +213,13 @@ void WSExchange::tick()
 {
     if (m_timeoutShowing)
         return; // the time-out message is open already
-    const QString progress = m_setup.progressText + QLatin1Char('(') + QString::number(*m_counter) + QLatin1Char(')');
-    if (*m_counter != m_setup.limit) {
+    const QString progress =
+        m_setup.progressText + QLatin1Char('(') + QString::number(m_counter.value()) + QLatin1Char(')');
+    if (!m_counter.reached(m_setup.limit)) {
         setStatus(progress);
-        if (m_setup.yieldOnTick && !pl::YieldGuard(*this, m_owner).yield().loaded())
+        if (!runStep(m_steps.afterProgress))
             return;
-        ++*m_counter;
+        m_counter.advance();
         return;
     }
     setStatus(progress);
@@ -237,32 +234,28 @@ void WSExchange::tick()
     setStatus(m_setup.timeoutStatus);
     if (m_timer)
         m_timer->stop();
-    *m_counter = 0;
+    m_counter.reset();
 }
 
 void WSExchange::parseReply(const ResultHandler& handler)
 {
-    // The handler may close the window, and the exchange with it.
+    // The handler may close the window, and the exchange with it: what the error report needs is
+    // held here.
     pl::YieldGuard guard(*this, m_owner);
     const QString parserName = m_setup.parserName;
-    const QString errorStatus = m_setup.errorStatus;
+    const std::function<void()> beforeErrorReport = m_steps.beforeErrorReport;
     try {
-        if (m_setup.timerOffOnCompletion && m_timer)
-            m_timer->stop();
         if (m_document.trimmed().isEmpty()) {
             resetNavigation();
             return;
         }
-        if (!m_setup.parsingStatus.isEmpty()) {
-            setStatus(m_setup.parsingStatus);
-            if (!guard.yield().loaded())
-                return;
-        }
+        if (!runStep(m_steps.beforeReading))
+            return;
         const WSReply reply(m_document);
         const QString code = reply.node(QStringLiteral("resultset"));
         if (m_timer)
             m_timer->stop();
-        if (m_setup.yieldAfterTimerOff && !guard.yield().loaded())
+        if (!runStep(m_steps.afterTimerOff))
             return;
         handler(code, reply);
         // A handler that closed its window ends the exchange with it.
@@ -270,8 +263,8 @@ void WSExchange::parseReply(const ResultHandler& handler)
             return;
         resetNavigation();
     } catch (const pl::RuntimeError& error) {
-        if (!errorStatus.isEmpty())
-            setStatus(errorStatus);
+        if (beforeErrorReport)
+            beforeErrorReport();
         showErrorReport(error, parserName);
     }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/xmldom.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class HttpGet;
 class QPlainTextEdit;
@@ -18,29 +18,38 @@ namespace pl {
 class Form;
 }
 
-namespace pugi {
-class xml_document;
-}
-
 // Query keys with their values, in the order they go on the wire.
 using WSKeys = QList<QPair<QString, QString>>;
 
-// A reply of the service: its text, turned back into XML and wrapped in <response>.
+// A reply of the service: its text, turned back into XML and wrapped in <response>, in an XML
+// document of its own.
 class WSReply {
 public:
     explicit WSReply(const QString& text);
-    ~WSReply();
     WSReply(const WSReply&) = delete;
     WSReply& operator=(const WSReply&) = delete;
 
-    // The text content of the first element of that name anywhere in the reply. A reply that
-    // is not XML has no elements: a missing one raises error 91 as the XML DOM did.
+    // The text content of the element that "//name" selects: the first of that name anywhere in
+    // the reply. A reply that is not XML has no elements: a missing one raises error 91 as the
+    // XML DOM did.
     QString node(const QString& name) const;
 
 private:
-    // The text the document was parsed from, in place: it holds the document's names and values.
-    QByteArray m_buffer;
-    std::unique_ptr<pugi::xml_document> m_doc;
+    pl::DOMDocument m_doc;
+};
+
+// The tick count of a window's requests (`mintTimeoutCounter`): set when a request goes out,
+// advanced by each tick, 0 at the time-out. The start window's two exchanges share one.
+class WSTickCounter {
+public:
+    qint16 value() const { return m_value; }
+    void reset(qint16 value = 0) { m_value = value; }
+    void advance() { ++m_value; }
+    // At the limit itself: the test is for equality.
+    bool reached(qint16 limit) const { return m_value == limit; }
+
+private:
+    qint16 m_value = 0;
 };
 
 // What one exchange of a window is made of: its names, script, texts, limit and parser.
@@ -59,15 +68,20 @@ struct WSSetup {
     qint16 startCount = 1;
     // The parser's name in the error report.
     QString parserName;
-    // Written before the error report; empty: none.
-    QString errorStatus;
-    // Written (with a yield) before the reply is turned into XML; empty: none.
-    QString parsingStatus;
-    bool yieldAfterSend = false;
-    bool yieldOnTick = false;
-    bool yieldAfterTimerOff = false;
-    // The window turns the timer off as soon as anything completes, reply or not.
-    bool timerOffOnCompletion = false;
+};
+
+// The steps in which a window's exchange differs from the others', each written by the window
+// that takes it; an empty step is none. A step may yield: the exchange goes on only while it and
+// its window are still there.
+struct WSSteps {
+    // A tick has shown its count and not yet counted on.
+    std::function<void()> afterProgress;
+    // A reply came back and is about to be read.
+    std::function<void()> beforeReading;
+    // The result code was read and the timer turned off; the window's handling comes next.
+    std::function<void()> afterTimerOff;
+    // The reply could not be read or handled; the error report comes next.
+    std::function<void()> beforeErrorReport;
 };
 
 // One hidden browser of a window: sends a GET to the service, counts the seconds of waiting in
@@ -79,8 +93,9 @@ public:
     using ResultHandler = std::function<void(const QString& code, const WSReply& reply)>;
 
     // The exchange and its timer (one second, not started) are controls of the window: they die
-    // with its other controls. The tick counter is the window's; two exchanges may share it.
-    WSExchange(pl::Form& owner, WSSetup setup, qint16* counter, QWidget* window);
+    // with its other controls. The tick counter is the window's and outlives them; two exchanges
+    // may share it.
+    WSExchange(pl::Form& owner, WSSetup setup, WSSteps steps, WSTickCounter& counter, QWidget* window);
     ~WSExchange() override;
 
     // The service's address of the script with the keys in their order, each value
@@ -103,7 +118,8 @@ public:
     // One second of waiting.
     void tick();
     // The parser's body: turns the last reply into a result code and hands it to the handler,
-    // with the error report for a reply that is not one.
+    // with the error report for a reply that is not one. The account and password windows turn
+    // the timer off before, on every completion.
     void parseReply(const ResultHandler& handler);
 
     QTimer* timer() const;
@@ -131,11 +147,14 @@ signals:
 private:
     void finished();
     void dropRequest();
+    // Runs one of the window's own steps; tells whether the exchange and its window are still there.
+    bool runStep(std::function<void()> step);
 
     QPointer<pl::Form> m_owner;
     WSSetup m_setup;
+    WSSteps m_steps;
     QPointer<QTimer> m_timer;
-    qint16* m_counter;
+    WSTickCounter& m_counter;
     HttpGet* m_reply = nullptr;
     QString m_location;
     QString m_document;

@@ -2,6 +2,7 @@
 #include "shell/serviceaddress.h"
 #include "shell/wsexchange.h"
 
+#include "platform/doevents.h"
 #include "platform/form.h"
 #include "platform/msgbox.h"
 #include "platform/runtimeerror.h"
@@ -36,9 +37,10 @@ namespace {
 // A window with one exchange, as the account and password windows have.
 class ExchangeForm : public pl::Form {
 public:
-    explicit ExchangeForm(WSSetup setup)
+    explicit ExchangeForm(WSSetup setup, WSSteps steps = {})
         : pl::Form(QStringLiteral("frmProbe"), Kind::Dialog)
         , m_setup(std::move(setup))
+        , m_steps(std::move(steps))
     {
     }
 
@@ -46,7 +48,9 @@ public:
     WSExchange* wbProbe = nullptr;
     QPlainTextEdit* urlBox = nullptr;
     QPlainTextEdit* pageBox = nullptr;
-    qint16 mintTimeoutCounter = 0;
+    WSTickCounter mintTimeoutCounter;
+    // As the account and password windows do, the completion turns the timer off first.
+    bool timerOffOnCompletion = false;
     QStringList codes;
     // What the result handler does besides recording the code.
     std::function<void(const QString&, const WSReply&)> onResult;
@@ -66,10 +70,14 @@ protected:
         auto* w = new QWidget;
         urlBox = new QPlainTextEdit(w);
         pageBox = new QPlainTextEdit(w);
-        wbProbe = new WSExchange(*this, m_setup, &mintTimeoutCounter, w);
+        wbProbe = new WSExchange(*this, m_setup, m_steps, mintTimeoutCounter, w);
         tmrProbe = wbProbe->timer();
         wbProbe->setViews(urlBox, pageBox);
-        connect(wbProbe, &WSExchange::NavigateComplete2, this, [this] { mGetProbeResponseData(); });
+        connect(wbProbe, &WSExchange::NavigateComplete2, this, [this] {
+            if (timerOffOnCompletion)
+                tmrProbe->stop();
+            mGetProbeResponseData();
+        });
         connect(tmrProbe, &QTimer::timeout, this, [this] { wbProbe->tick(); });
         return w;
     }
@@ -82,6 +90,7 @@ protected:
 
 private:
     WSSetup m_setup;
+    WSSteps m_steps;
 };
 
 WSSetup probeSetup()
@@ -208,10 +217,10 @@ protected:
         AppTest::TearDown();
     }
 
-    ExchangeForm& make(WSSetup setup = probeSetup())
+    ExchangeForm& make(WSSetup setup = probeSetup(), WSSteps steps = {})
     {
         delete probe;
-        probe = new ExchangeForm(std::move(setup));
+        probe = new ExchangeForm(std::move(setup), std::move(steps));
         probe->Load();
         return *probe;
     }
@@ -261,7 +270,8 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
 {
     struct Case {
         const char* text;
-        const char* code; // nullptr: error 91
+        const char* code;    // nullptr: error 91
+        qsizetype size = -1; // of the text, where it holds a zero
     };
     const Case cases[] = {
         {"<resultset>1</resultset>", "1"},
@@ -275,9 +285,20 @@ TEST(WSReplyParse, ResultCodeAndElementsOfTheReplyText)
         {"<other>1</other>", nullptr},
         {"resultset 1", nullptr},
         {"<RESULTSET>1</RESULTSET>", nullptr},
+        // Read as XML reads it: white space is text, and what is not well-formed XML has no elements.
+        {"<resultset> </resultset>", " "},
+        {"<resultset>a&amp;b&#x41;<![CDATA[<c>]]></resultset>", "a&bA<c>"},
+        {"<resultset>&nbsp;1</resultset>", nullptr},
+        {"<resultset>&#1;</resultset>", nullptr},
+        {"<resultset>1\x01</resultset>", nullptr},
+        {"</response><resultset>1</resultset><response>", nullptr},
+        {"<?xml version=\"1.0\"?><resultset>1</resultset>", nullptr},
+        // A zero is no character of XML, wherever it stands.
+        {"<resultset>1</resultset>\0", nullptr, 25},
+        {"<resultset>1\0</resultset>", nullptr, 25},
     };
     for (const Case& c : cases) {
-        const WSReply reply(QString::fromUtf8(c.text));
+        const WSReply reply(QString::fromUtf8(c.text, c.size));
         if (c.code) {
             EXPECT_EQ(reply.node(QStringLiteral("resultset")), QString::fromUtf8(c.code)) << c.text;
         } else {
@@ -340,7 +361,7 @@ TEST_F(Exchange, SendsOneGetWithTheExactRequestLineAndHandsOverTheCode)
     const QString after = WSExchange::Now();
     EXPECT_EQ(form.urlBox->toPlainText(), url);
     EXPECT_EQ(form.wbProbe->LocationURL(), url);
-    EXPECT_EQ(form.mintTimeoutCounter, 1);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 1);
     EXPECT_EQ(status(), QStringLiteral("Probing..."));
     EXPECT_TRUE(form.tmrProbe->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
@@ -521,9 +542,9 @@ TEST_F(Exchange, AnEmptyPageGivesNoCodeButTheResetNavigation)
 
 TEST_F(Exchange, AReplyThatIsNotOneEndsInTheErrorReportWithoutReset)
 {
-    WSSetup setup = probeSetup();
-    setup.errorStatus = QStringLiteral("An error occured during update.");
-    ExchangeForm& form = make(setup);
+    WSSteps steps;
+    steps.beforeErrorReport = [] { setStatus(QStringLiteral("An error occured during update.")); };
+    ExchangeForm& form = make(probeSetup(), steps);
     for (const char* body : {"<resultset>1", "<result>1</result>"}) {
         pl::MessageBoxSeam::clear();
         server.enqueue(TestHttpServer::reply(body));
@@ -581,9 +602,9 @@ TEST_F(Exchange, SendingAgainAbandonsTheRequestStillWaiting)
     ASSERT_TRUE(server.waitForRequests(1));
     form.wbProbe->tick();
     form.wbProbe->tick();
-    EXPECT_EQ(form.mintTimeoutCounter, 3);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 3);
     form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("second")}});
-    EXPECT_EQ(form.mintTimeoutCounter, 1) << "the count starts anew";
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 1) << "the count starts anew";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.codes.isEmpty(); }, 5000));
     // The first request's late answer finds nobody waiting for it.
     server.answerHeld(TestHttpServer::reply("<resultset>1</resultset>"));
@@ -621,7 +642,7 @@ TEST_F(Exchange, TicksCountToTheLimitAndTimeOutOnce)
     EXPECT_EQ(pl::MessageBoxSeam::shown().first().style, pl::vbOKOnly | pl::vbExclamation);
     EXPECT_EQ(status(), QStringLiteral("Unable to probe due to internet connection time out."));
     EXPECT_FALSE(form.tmrProbe->isActive());
-    EXPECT_EQ(form.mintTimeoutCounter, 0);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 0);
 
     // A reply after the time-out is still handled.
     ASSERT_TRUE(server.waitForRequests(1));
@@ -648,15 +669,15 @@ TEST_F(Exchange, TwoExchangesOnOneCounterAdvanceAndResetIt)
     ExchangeForm& form = make();
     WSSetup other = probeSetup();
     other.script = QStringLiteral("ws-other.php");
-    auto* second = new WSExchange(form, other, &form.mintTimeoutCounter, form.widget());
+    auto* second = new WSExchange(form, other, {}, form.mintTimeoutCounter, form.widget());
     QTimer* timer = second->timer();
     server.setDefaultAnswer(TestHttpServer::held());
     form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     form.wbProbe->tick();
     second->tick();
-    EXPECT_EQ(form.mintTimeoutCounter, 3);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 3);
     second->send({{QStringLiteral("k"), QStringLiteral("w")}});
-    EXPECT_EQ(form.mintTimeoutCounter, 1);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 1);
     EXPECT_TRUE(form.tmrProbe->isActive());
     EXPECT_TRUE(timer->isActive());
 }
@@ -667,14 +688,18 @@ TEST_F(Exchange, OptionalStepsOfTheAccountWindows)
     setup.startStatus.clear();
     setup.startCount = 0;
     setup.limit = 10;
-    setup.timerOffOnCompletion = true;
-    setup.parsingStatus = QStringLiteral("Parsing server response...");
-    ExchangeForm& form = make(setup);
+    WSSteps steps;
+    steps.beforeReading = [] {
+        setStatus(QStringLiteral("Parsing server response..."));
+        pl::DoEvents();
+    };
+    ExchangeForm& form = make(setup, steps);
+    form.timerOffOnCompletion = true;
     setStatus(QStringLiteral("before"));
     server.enqueue(TestHttpServer::reply(""));
     form.wbProbe->send({{QStringLiteral("k"), QStringLiteral("v")}});
     EXPECT_EQ(status(), QStringLiteral("before")) << "no start status";
-    EXPECT_EQ(form.mintTimeoutCounter, 0);
+    EXPECT_EQ(form.mintTimeoutCounter.value(), 0);
     form.wbProbe->tick();
     EXPECT_EQ(status(), QStringLiteral("Probing, please wait... (0)"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.wbProbe->Busy(); }, 5000));

@@ -576,3 +576,31 @@ TEST_F(XmlDom, ALargeFileIsJudgedAlikeWhereverItsPiecesEnd)
         }
     }
 }
+
+// The reply's reader hands its text over in UTF-8, to be read in place: it is judged as a text
+// given to loadXML, and bytes that are no UTF-8 of XML's characters are no document.
+TEST_F(XmlDom, TextGivenInUtf8IsReadAsLoadXMLReadsIt)
+{
+    pl::DOMDocument doc;
+    const QString feff(QChar(0xFEFF));
+    ASSERT_TRUE(doc.loadUtf8(QStringLiteral("<r><e>%1Ren\u00e9 &amp; 1</e></r>").arg(feff).toUtf8()));
+    EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//e")).text(), feff + QStringLiteral("Ren\u00e9 & 1"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case refused[] = {
+        {"a byte that begins no character", "<r>\xFF</r>"},
+        {"a character cut short", "<r>\xC3</r>"},
+        {"an overlong form", "<r>\xC0\xAF</r>"},
+        {"a surrogate", "<r>\xED\xA0\x80</r>"},
+        {"a zero", QByteArray("<r>a\0b</r>", 10)},
+        {"a zero after the root", QByteArray("<r/>\0", 5)},
+        {"an entity XML does not define", "<r>&nbsp;</r>"},
+        {"empty", ""},
+    };
+    for (const Case& c : refused) {
+        EXPECT_FALSE(doc.loadUtf8(c.bytes)) << c.name;
+        EXPECT_TRUE(doc.documentElement().isNothing()) << c.name;
+    }
+}

@@ -36,7 +36,7 @@ frmAppMain& showMainWindow();
 
 // Every variable of the sign-in state back to its value at program start.
 void resetSignInState();
-// The services' test seams (FTP) back at their usual places.
+// The services' test seams (FTP, the transfer module) back at their usual places.
 void resetServicesSeams();
 
 // Every test seam as a test starts with it: message boxes and file dialogs answered by their seams

@@ -2,6 +2,7 @@
 
 #include "services/modPelmor.h"
 #include "services/modWinInet.h"
+#include "services/transfermodule.h"
 
 void resetSignInState()
 {
@@ -16,4 +17,8 @@ void resetServicesSeams()
 {
     setFtpPortForTesting(0);
     setFtpTimeoutsForTesting(0, 0);
+    // Pointing the transfer module back at its place forgets what was loaded: only when a test moved it.
+    static const QString modulePath = transferModulePath();
+    if (transferModulePath() != modulePath)
+        setTransferModulePathForTesting({});
 }

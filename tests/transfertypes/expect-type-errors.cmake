@@ -1,0 +1,27 @@
+# Builds each check target of CHECKS ("target|message" entries) in BUILD_DIR: one without a message
+# must compile; each other must fail, and with its message, not for any other fault.
+foreach(check ${CHECKS})
+  string(FIND "${check}" "|" bar)
+  string(SUBSTRING "${check}" 0 ${bar} target)
+  math(EXPR bar "${bar} + 1")
+  string(SUBSTRING "${check}" ${bar} -1 message)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(message STREQUAL "")
+    if(NOT result EQUAL 0)
+      message(SEND_ERROR "${target}, every argument of the right type, did not compile:\n${output}")
+    else()
+      message(STATUS "${target}: compiles, as it should")
+    endif()
+  elseif(result EQUAL 0)
+    message(SEND_ERROR "${target} compiled: an argument of another type went through")
+  else()
+    # GCC's words, then Clang's.
+    string(FIND "${output}" "static assertion failed: ${message}" found)
+    if(found EQUAL -1 AND NOT output MATCHES "static_assert failed[^\n]*\"${message}\"")
+      message(SEND_ERROR "${target} did not fail with \"${message}\":\n${output}")
+    else()
+      message(STATUS "${target}: refused, as it should be")
+    endif()
+  endif()
+endforeach()
