@@ -544,7 +544,8 @@ bool XmlEncoder::isValid() const
     return d->kind != Impl::Kind::Unknown;
 }
 
-bool XmlEncoder::write(QByteArrayView utf8)
+// Converts the next piece, or what a converter still holds when last is set.
+bool XmlEncoder::convert(QByteArrayView utf8, bool last)
 {
     Impl& s = *d;
     if (s.failed || s.kind == Impl::Kind::Unknown)
@@ -553,15 +554,15 @@ bool XmlEncoder::write(QByteArrayView utf8)
     switch (s.kind) {
     case Impl::Kind::Utf8:
         s.out(utf8.data(), utf8.size());
-        return true;
+        break;
     case Impl::Kind::Wide:
-        s.failed = !s.forward->run(utf8, false, [&s](QByteArrayView bytes) {
+        s.failed = !s.forward->run(utf8, last, [&s](QByteArrayView bytes) {
             s.out(bytes.data(), bytes.size());
             return true;
         });
         break;
     case Impl::Kind::Other:
-        s.failed = !s.writeOther(utf8, false);
+        s.failed = !s.writeOther(utf8, last);
         break;
     case Impl::Kind::Unknown:
         break;
@@ -569,30 +570,16 @@ bool XmlEncoder::write(QByteArrayView utf8)
     return !s.failed;
 }
 
+bool XmlEncoder::write(QByteArrayView utf8)
+{
+    return convert(utf8, false);
+}
+
 bool XmlEncoder::finish()
 {
-    Impl& s = *d;
-    if (s.failed || s.kind == Impl::Kind::Unknown)
-        return false;
-    s.start();
-    switch (s.kind) {
-    case Impl::Kind::Utf8:
-        break;
-    case Impl::Kind::Wide:
-        s.failed = !s.forward->run({}, true, [&s](QByteArrayView bytes) {
-            s.out(bytes.data(), bytes.size());
-            return true;
-        });
-        break;
-    case Impl::Kind::Other:
-        s.failed = !s.writeOther({}, true);
-        break;
-    case Impl::Kind::Unknown:
-        break;
-    }
+    const bool done = convert({}, true);
     // Nothing more is taken.
-    const bool done = !s.failed;
-    s.failed = true;
+    d->failed = true;
     return done;
 }
 

@@ -67,6 +67,8 @@ public:
     bool finish();
 
 private:
+    bool convert(QByteArrayView utf8, bool last);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Lays every .ui file out as Qt Designer writes it on save: the form goes through Designer's own
-# reader and writer (scripts/uiformat, built into build-uiformat/), so only the layout changes.
-# With --check it changes nothing and fails, naming the files, when one is laid out otherwise.
+# Writes every .ui file as Qt Designer saves it when it is opened and saved unchanged: the form is
+# opened and saved by Designer's own form editor (scripts/uiformat, built into build-uiformat/).
+# With --check it changes nothing and fails, naming the files, when one is written otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 log=$(cmake -S scripts/uiformat -B build-uiformat -G Ninja -DCMAKE_BUILD_TYPE=Release 2>&1 &&

@@ -173,9 +173,7 @@ void frmAccountInformation::wbWSAccount_NavigateComplete2()
 
 void frmAccountInformation::Heading_DblClick()
 {
-    // The frame bears the window's own name, which the generated class cannot reach as a member.
-    auto* frame = widget()->findChild<QFrame*>(QStringLiteral("frmAccountInformation"));
-    frame->setHidden(!frame->isHidden());
+    ui->frmAccountInformation->setHidden(!ui->frmAccountInformation->isHidden());
 }
 
 void frmAccountInformation::mGetRegisterResponseData()

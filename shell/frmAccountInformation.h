@@ -7,11 +7,11 @@ class QLabel;
 class QWidget;
 
 namespace Ui {
-class frmAccountInformation;
+class AccountInformationWindow;
 }
 
 // The member's profile as the last sign-in left it, and its update on the service.
-class frmAccountInformation : public pl::UiForm<frmAccountInformation, Ui::frmAccountInformation> {
+class frmAccountInformation : public pl::UiForm<frmAccountInformation, Ui::AccountInformationWindow> {
     Q_OBJECT
 
 public:

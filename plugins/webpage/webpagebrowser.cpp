@@ -16,6 +16,10 @@ namespace {
 int liveBrowsers = 0;
 QTimer* giveBack = nullptr;
 
+// The most the pages' cache holds. The profile is off the record: the cache lives in the
+// program's memory until the program ends, and the engine would let it grow to 50 MB.
+constexpr int kMostCacheBytes = 8 * 1024 * 1024;
+
 class WebPageBrowser : public QWebEngineView, public PageBrowser {
 public:
     explicit WebPageBrowser(QWidget* parent)
@@ -83,18 +87,19 @@ WebPageBrowserFactory::WebPageBrowserFactory()
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     previousHandler = qInstallMessageHandler(dropNoGLNotice);
 
+    // The cache is bounded before the first page makes it, and never cleared while the program
+    // runs: a clear ends, whenever the engine gets to it, by rebuilding the profile's network
+    // state, and a page loading at that moment never finishes (a page window opened again just
+    // after the last one closed stayed blank).
+    QWebEngineProfile::defaultProfile()->setHttpCacheMaximumSize(kMostCacheBytes);
+
     // Once the last page is closed: a moment later (the engine tears down in posted tasks), the
-    // pages' cache, when it is kept in memory, is dropped and the freed heap handed back to the
-    // system. The engine itself stays: it cannot be started again within one process.
+    // freed heap is handed back to the system. The engine itself stays: it cannot be started
+    // again within one process.
     giveBack = new QTimer(this);
     giveBack->setSingleShot(true);
     giveBack->setInterval(500);
-    connect(giveBack, &QTimer::timeout, this, [] {
-        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-        if (profile->httpCacheType() == QWebEngineProfile::MemoryHttpCache)
-            profile->clearHttpCache();
-        malloc_trim(0);
-    });
+    connect(giveBack, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
 WebPageBrowserFactory::~WebPageBrowserFactory()

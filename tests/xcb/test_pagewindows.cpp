@@ -393,3 +393,37 @@ TEST_F(PageWindowsOnScreen, TheLastPageClosedEndsTheRendererAndAReopenedWindowSh
     frmAppMain::instance().mnuFeedback_Click();
     EXPECT_TRUE(QTest::qWaitFor(pageShows, 60000)) << "the window opened again shows no page";
 }
+
+// Closing the last page window leaves the engine's network state alone: the window opened again
+// once the program has given memory back shows its page with the page's files still in the cache.
+TEST_F(PageWindowsOnScreen, ThePagesCacheOutlivesTheLastPageWindow)
+{
+    if (!engineInstalled())
+        GTEST_SKIP() << "the page engine's helper process is not installed: " << engineProcessPath().toStdString();
+    const QColor colour(0x60, 0x30, 0x90);
+    const TestHttpServer::Answer page = TestHttpServer::reply(
+        "<html><head><link rel=\"stylesheet\" href=\"/page.css\"></head><body style=\"margin:0\"></body></html>");
+    TestHttpServer::Answer style = TestHttpServer::reply("body { background: " + colour.name().toLatin1() + " }");
+    style.contentType = "text/css";
+    style.headers = "Cache-Control: max-age=3600\r\n";
+    server.setDefaultAnswer(style);
+    const auto pageShows = [&] {
+        auto* window = dynamic_cast<PageWindow*>(pl::Forms::find(QStringLiteral("frmFeedbacks")));
+        PageBrowser* browser = window ? window->wbSocialNetwork() : nullptr;
+        return browser && screenShowsColour(browser->widget(), colour);
+    };
+    server.enqueue(page);
+    frmAppMain::instance().mnuFeedback_Click();
+    ASSERT_TRUE(QTest::qWaitFor(pageShows, 60000)) << "the page did not show on the screen";
+
+    dynamic_cast<PageWindow*>(pl::Forms::find(QStringLiteral("frmFeedbacks")))->Close_Click();
+    settle();
+    // Well past the moment the program gives memory back.
+    QTest::qWait(2000);
+
+    server.enqueue(page);
+    frmAppMain::instance().mnuFeedback_Click();
+    EXPECT_TRUE(QTest::qWaitFor(pageShows, 60000)) << "the window opened again shows no page";
+    EXPECT_EQ(server.targets().count(QStringLiteral("/feedback.php?memid=7")), 2);
+    EXPECT_EQ(server.targets().count(QStringLiteral("/page.css")), 1) << server.targets().join(' ').toStdString();
+}
