@@ -1,21 +1,18 @@
 #include "pagebrowser.h"
 
+#include "platform/module.h"
+
 #include <QCoreApplication>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QtGui/private/qopenglcontext_p.h>
 
 namespace {
 
 struct ModuleState {
     PageBrowserFactory* testFactory = nullptr;
-    QString pathOverride;
-    bool tried = false;
-    // Kept for the rest of the run once the module is in: the engine cannot be shut down and
-    // started again within one process, so the module is never unloaded.
-    QPluginLoader* loader = nullptr;
-    PageBrowserFactory* factory = nullptr;
-    QString error;
+    // Kept for the rest of the run once in: the engine cannot be shut down and started again within
+    // one process.
+    pl::Module module{QStringLiteral("pelmorwebpage")};
     QOpenGLContext* sharedContext = nullptr;
 };
 
@@ -52,10 +49,7 @@ void giveTheEngineAContextFormat()
 
 QString pageBrowserModulePath()
 {
-    const ModuleState& s = state();
-    if (!s.pathOverride.isEmpty())
-        return s.pathOverride;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/pelmorwebpage");
+    return state().module.path();
 }
 
 PageBrowserFactory* pageBrowserFactoryInstance()
@@ -63,27 +57,14 @@ PageBrowserFactory* pageBrowserFactoryInstance()
     ModuleState& s = state();
     if (s.testFactory)
         return s.testFactory;
-    if (s.tried)
-        return s.factory;
-    s.tried = true;
-    auto* loader = new QPluginLoader(pageBrowserModulePath());
-    // The file name stays empty when no module is there: then no engine will want the context.
-    if (!loader->fileName().isEmpty())
-        giveTheEngineAContextFormat();
-    QObject* root = loader->instance();
-    s.factory = qobject_cast<PageBrowserFactory*>(root);
-    if (s.factory) {
-        s.loader = loader;
-    } else {
-        s.error = root ? QStringLiteral("The page module does not offer a page browser.") : loader->errorString();
-        delete loader;
-    }
-    return s.factory;
+    // No engine wants the context where no module is there.
+    return s.module.load<PageBrowserFactory>(QStringLiteral("The page module does not offer a page browser."),
+                                             giveTheEngineAContextFormat);
 }
 
 QString pageBrowserLoadError()
 {
-    return state().error;
+    return state().module.error();
 }
 
 void setPageBrowserFactoryForTesting(PageBrowserFactory* factory)
@@ -93,9 +74,5 @@ void setPageBrowserFactoryForTesting(PageBrowserFactory* factory)
 
 void setPageBrowserModulePathForTesting(const QString& path)
 {
-    ModuleState& s = state();
-    s.pathOverride = path;
-    s.tried = false;
-    s.factory = nullptr;
-    s.error.clear();
+    state().module.setPathForTesting(path);
 }
